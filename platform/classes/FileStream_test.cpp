@@ -1,0 +1,96 @@
+#include "platform/classes/FileStream.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileStreamTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("kelvaro_fs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  int FilesIn() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(FileStreamTest, OpenErrorNamesFullPathAndReason) {
+  const auto missing = dir / "nope.csv";
+  try {
+    ReadFileBytes(missing.string());
+    FAIL() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot open file \"" + missing.string() + "\". No such file or directory");
+  }
+}
+
+TEST_F(FileStreamTest, ReplacesContentAndKeepsPermissionBits) {
+  const auto target = dir / "out";
+  std::ofstream(target) << "old content";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteFileBytes(target.string(), "new");
+  EXPECT_EQ(ReadFileBytes(target.string()), "new");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(FilesIn(), 1);
+}
+
+TEST_F(FileStreamTest, CreateErrorLeavesNoTrace) {
+  const auto target = dir / "missing_dir" / "PLUDAT";
+  try {
+    WriteFileBytes(target.string(), "x");
+    FAIL() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file \"" + target.string() + "\". No such file or directory");
+  }
+  EXPECT_EQ(FilesIn(), 0);
+}
+
+TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
+  const auto target = dir / "PLUDAT";
+  std::ofstream(target) << "old";
+  // A file size limit makes the system cut the write short, as a full disk would.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  try {
+    WriteFileBytes(target.string(), std::string(5000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    FAIL() << "no error";
+  } catch (const EWriteError& e) {
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_STREQ(e.what(), "Stream write error");
+  }
+  EXPECT_EQ(ReadFileBytes(target.string()), "old");
+  EXPECT_EQ(FilesIn(), 1);
+}
+
+TEST_F(FileStreamTest, WritesThroughALinkToItsFile) {
+  const auto real = dir / "real";
+  const auto link = dir / "link";
+  std::ofstream(real) << "old";
+  fs::create_symlink(real, link);
+  WriteFileBytes(link.string(), "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(real.string()), "new");
+}

@@ -1,0 +1,86 @@
+// TStringList: an ordered list of byte lines, each with a 32-bit value attached.
+//
+// Built for lists of a million lines: a loaded file stays in one block and each line is an
+// entry (position, length, value) into it; lines added or replaced later are kept on the side.
+// Reading a line gives a view that stays valid until the list is next changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sysutils/Exception.h"
+
+// "List index out of bounds (%d)".
+class EStringListError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TStringList {
+ public:
+  TStringList() = default;
+  TStringList(const TStringList&) = default;
+  TStringList& operator=(const TStringList&) = default;
+  TStringList(TStringList&&) = default;
+  TStringList& operator=(TStringList&&) = default;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+
+  // REQUIRES for every index argument: 0 <= i < Count() (Insert: <= Count()); otherwise
+  // EStringListError "List index out of bounds (i)".
+  std::string_view Get(int i) const;
+  std::string Strings(int i) const { return std::string(Get(i)); }
+  void Put(int i, std::string_view s);  // keeps the line's value
+  std::int32_t Objects(int i) const;
+  void SetObject(int i, std::int32_t value);
+
+  int Add(std::string_view s, std::int32_t value = 0);
+  void Insert(int i, std::string_view s, std::int32_t value = 0);
+  void Delete(int i);
+  void Clear();
+
+  // First index of a line equal to s without regard to letter case (a to z), or -1.
+  int IndexOf(std::string_view s) const;
+  // First index whose attached value equals value, or -1.
+  int IndexOfObject(std::int32_t value) const;
+
+  // name=value access with "=" as the separator; names compare without regard to case.
+  // Names(i) is the text before the first "=" of line i, "" when the line has none.
+  std::string Names(int i) const;
+  int IndexOfName(std::string_view name) const;
+  std::string Values(std::string_view name) const;  // "" when there is no such name
+  void SetValues(std::string_view name, std::string_view value);
+
+  // Replaces the list with the lines of text: a line ends at CR, LF or CR LF; a NUL ends the
+  // text; a last line without a line end counts; the values are all 0.
+  void SetText(std::string text);
+  // Every line followed by CR LF, the last one included.
+  std::string Text() const;
+
+  // Loads the file's bytes as SetText does. Raises EFOpenError.
+  void LoadFromFile(const std::string& path);
+  // Writes Text() to the file, which is complete or untouched (TSafeFileWriter).
+  // Raises EFCreateError or EWriteError.
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  // A line lives in FBlock at Pos, or on the side in FSide[Pos & ~kSide] when kSide is set.
+  struct Item {
+    std::uint64_t Pos;
+    std::uint32_t Len;
+    std::int32_t Value;
+  };
+  static constexpr std::uint64_t kSide = std::uint64_t{1} << 63;
+
+  void Check(int i, bool allowEnd = false) const;
+  Item Store(std::string_view s);
+  void Release(const Item& item);
+
+  std::string FBlock;
+  std::vector<Item> FItems;
+  std::vector<std::string> FSide;
+  std::vector<std::uint64_t> FFreeSide;  // slots of FSide that no line uses any more
+};

@@ -1,0 +1,107 @@
+#include "platform/classes/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/classes/FileStream.h"
+
+namespace {
+
+std::vector<std::string> Lines(const TStringList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
+  return out;
+}
+
+}  // namespace
+
+TEST(StringList, SplitsTextAtCrLfAndCrLfAndStopsAtNul) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    V lines;
+  } cases[] = {
+      {"", {}},
+      {"abc\r\ndefgh", {"abc", "defgh"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {std::string("ab\0cd\r\n", 7), {"ab"}},
+      {"a\r\n", {"a"}},
+      {"a\r", {"a"}},
+      {"a\n", {"a"}},
+      {"\r\n", {""}},
+      {"\n\n", {"", ""}},
+      {"x\ry\nz", {"x", "y", "z"}},
+      {"\xDE\xFE\xDD", {"\xDE\xFE\xDD"}},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    list.SetText(c.text);
+    EXPECT_EQ(Lines(list), c.lines) << "text: " << testing::PrintToString(c.text);
+  }
+}
+
+TEST(StringList, EditsKeepValuesAndOrder) {
+  TStringList list;
+  list.SetText("one\ntwo\nthree");
+  for (int i = 0; i < list.Count(); ++i) list.SetObject(i, i + 1);
+  list.Put(1, "TWO");
+  list.Insert(0, "zero", 99);
+  list.Delete(3);
+  list.Add("four", 4);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"zero", "one", "TWO", "four"}));
+  EXPECT_EQ(list.Objects(2), 2);  // Put kept the value
+  EXPECT_EQ(list.IndexOfObject(99), 0);
+  EXPECT_EQ(list.IndexOfObject(3), -1);
+  EXPECT_EQ(list.IndexOf("two"), 2);
+  EXPECT_EQ(list.Text(), "zero\r\none\r\nTWO\r\nfour\r\n");
+}
+
+TEST(StringList, IndexErrorsCarryTheIndex) {
+  TStringList list;
+  list.Add("a");
+  EXPECT_THROW(
+      {
+        try {
+          list.Get(1);
+        } catch (const EStringListError& e) {
+          EXPECT_STREQ(e.what(), "List index out of bounds (1)");
+          throw;
+        }
+      },
+      EStringListError);
+  EXPECT_THROW(list.Delete(-1), EStringListError);
+  EXPECT_THROW(list.Insert(2, "x"), EStringListError);
+  EXPECT_NO_THROW(list.Insert(1, "end"));
+}
+
+TEST(StringList, NameValueAccessIgnoresLetterCase) {
+  TStringList list;
+  list.SetText("Code=4\nName\n=12\nPrice=6=7");
+  EXPECT_EQ(list.Names(0), "Code");
+  EXPECT_EQ(list.Names(1), "");
+  EXPECT_EQ(list.Names(2), "");
+  EXPECT_EQ(list.Values("price"), "6=7");
+  EXPECT_EQ(list.Values("none"), "");
+  list.SetValues("CODE", "5");
+  list.SetValues("Unit", "kg");
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"CODE=5", "Name", "=12", "Price=6=7", "Unit=kg"}));
+}
+
+TEST(StringList, SavesWithCrLfAfterEveryLineAndLoadsBack) {
+  const auto path = std::filesystem::temp_directory_path() / "kelvaro_stringlist_save.txt";
+  TStringList list;
+  list.Add("a");
+  list.Add("");
+  list.Add("\xC7");
+  list.SaveToFile(path.string());
+  EXPECT_EQ(ReadFileBytes(path.string()), "a\r\n\r\n\xC7\r\n");
+  TStringList back;
+  back.LoadFromFile(path.string());
+  EXPECT_EQ(Lines(back), Lines(list));
+  TStringList().SaveToFile(path.string());
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+}

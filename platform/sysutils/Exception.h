@@ -1,0 +1,31 @@
+// The platform's exception family. Every failure in Kelvaro is one of these; what() is the
+// text the user sees, already complete ("Cannot open file \"/x/y\". No such file or directory").
+#pragma once
+
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  const std::string& Message() const noexcept { return FMessage; }
+
+ private:
+  std::string FMessage;
+};
+
+// A text that is no number ("'%s' is not a valid floating point value"), and the like.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A duplicate component or field-definition name ("A component named %s already exists").
+class EComponentError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// printf-style formatting into a std::string, for the platform's message templates.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
