@@ -21,6 +21,12 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// The silent exception: ends the current operation without an error display.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
 // A duplicate component or field-definition name ("A component named %s already exists").
 class EComponentError : public Exception {
  public:

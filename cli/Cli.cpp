@@ -1,0 +1,80 @@
+#include "cli/Cli.h"
+
+#include <optional>
+#include <ostream>
+
+#include "cli/Commands.h"
+
+const char* const kCliHelp =
+    "Usage: kelvaro-cli export [CSV] [--send]\n"
+    "       kelvaro-cli config [set PATH]\n"
+    "\n"
+    "Turns a PLU list (21 comma-separated columns, no title line) into the DIGI scale file\n"
+    "\"PLUDAT\", as the Kelvaro window does.\n"
+    "\n"
+    "  export CSV          write PLUDAT in the current directory from the list CSV\n"
+    "  export              the same from the configured list (see config)\n"
+    "  --send              after PLUDAT is written, start gonder.bat, looked for in the\n"
+    "                      program's directory, the current directory, then PATH; it runs\n"
+    "                      in the current directory and is not waited for\n"
+    "  config              print the configured list's path (Ayarlar.ini beside the program)\n"
+    "  config set PATH     store PATH as the configured list; a relative path counts from\n"
+    "                      the current directory at the time of the export\n"
+    "  -h, --help          show this text\n"
+    "\n"
+    "Exit status: 0 done; 1 failed (an old PLUDAT then stays as it was); 2 usage error;\n"
+    "3 PLUDAT written but gonder.bat missing or not started.\n";
+
+namespace {
+
+int Usage(std::ostream& err, const std::string& problem) {
+  err << "kelvaro-cli: " << problem << "\nTry 'kelvaro-cli --help'.\n";
+  return kExitUsage;
+}
+
+bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
+
+int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool send = false;
+  bool optionsEnded = false;
+  std::optional<std::string> csvPath;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg == "--send") {
+      send = true;
+    } else if (!optionsEnded && IsHelp(arg)) {
+      out << kCliHelp;
+      return kExitOk;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      return Usage(err, "unknown option '" + arg + "'");
+    } else if (csvPath) {
+      return Usage(err, "export takes one CSV file");
+    } else {
+      csvPath = arg;
+    }
+  }
+  return csvPath ? ExportCommand(*csvPath, send, err) : ExportConfiguredCommand(send, err);
+}
+
+int RunConfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1) return ShowConfigCommand(out, err);
+  if (args[1] == "set" && args.size() == 3) return SetConfigCommand(args[2], err);
+  if (args[1] == "set") return Usage(err, "config set takes one PATH");
+  return Usage(err, "unknown config command '" + args[1] + "'");
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err, "no command");
+  const std::string& command = args[0];
+  if (IsHelp(command) || command == "help") {
+    out << kCliHelp;
+    return kExitOk;
+  }
+  if (command == "export") return RunExport(args, out, err);
+  if (command == "config") return RunConfig(args, out, err);
+  return Usage(err, "unknown command '" + command + "'");
+}

@@ -1,0 +1,299 @@
+// TFixedFormatDataSet: properties, the line store, open and close, field definitions,
+// record buffers, fetching and field reads.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "datasets/SdfData.h"
+#include "platform/classes/FileStream.h"
+#include "platform/sysutils/FileUtils.h"
+#include "platform/sysutils/StrUtils.h"
+
+TFixedFormatDataSet::TFixedFormatDataSet() = default;
+
+TFixedFormatDataSet::~TFixedFormatDataSet() { CloseOnDestroy(); }
+
+void TFixedFormatDataSet::SetFileMustExist(bool value) {
+  CheckInactive();
+  FFileMustExist = value;
+}
+
+void TFixedFormatDataSet::SetReadOnly(bool value) {
+  CheckInactive();
+  FReadOnly = value;
+}
+
+void TFixedFormatDataSet::SetFileName(const std::string& value) {
+  CheckInactive();
+  FFileName = value;
+}
+
+void TFixedFormatDataSet::SetSchema(const TStringList& value) {
+  CheckInactive();
+  FSchema = value;
+}
+
+void TFixedFormatDataSet::SetTrimSpace(bool value) {
+  CheckInactive();
+  FTrimSpace = value;
+}
+
+// --- Open and close --------------------------------------------------------------------------
+
+void TFixedFormatDataSet::InternalOpen() {
+  CurrentIndex = -1;
+  LinesModified_ = false;
+  if (!FFileMustExist && !FileExists(FFileName)) {
+    const int fd = ::open(FFileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+      throw EFCreateError(Format("Cannot create file \"%s\". %s", ExpandFileName(FFileName).c_str(),
+                                 SysErrorMessage(errno).c_str()));
+    ::close(fd);
+  }
+  RecordLines.LoadFromFile(FFileName);
+  FLoaded = true;
+  // Provisional width: makes IsCursorOpen true so the update builds the definitions directly.
+  RecordLength = 250;
+  FieldDefs().SetUpdated(false);
+  FieldDefs().Update();
+  if (DefaultFields()) CreateFields();
+  BindFields(true);
+  if (RecordLength == 0) RecordLength = 250;
+  SetBookmarkSize(4);
+  RecordInfoOffset = RecordLength + 1 + static_cast<std::size_t>(CalcFieldsSize());
+  RecordBufferSize = RecordInfoOffset + 5;
+  LastRecordId = RecordLines.Count();
+  FMetaSize = TBufferMeta::HeaderSize(FieldWidths.size());
+}
+
+void TFixedFormatDataSet::InternalClose() {
+  // Only lines that an open loaded are written back: an information query has none.
+  const bool writeBack = !FReadOnly && LinesModified_ && FLoaded;
+  FLoaded = false;
+  if (writeBack) WriteLines(FFileName);
+  RecordLines.Clear();
+  BindFields(false);
+  if (DefaultFields()) DestroyFields();
+  CurrentIndex = -1;
+  LastRecordId = 0;
+  RecordLength = 0;
+}
+
+void TFixedFormatDataSet::WriteLines(const std::string& fileName) const {
+  RecordLines.SaveToFile(fileName);
+}
+
+void TFixedFormatDataSet::InternalHandleException(const std::exception& e) {
+  HandleApplicationException(e);
+}
+
+// --- Field definitions -----------------------------------------------------------------------
+
+void TFixedFormatDataSet::InternalInitFieldDefs() {
+  RecordLength = 0;
+  FieldDefs().Clear();
+  FieldWidths.clear();
+  FieldStarts.clear();
+  std::size_t longest = 0;
+  for (int i = RecordLines.Count() - 1; i >= 0; --i) {
+    RecordLines.SetObject(i, i + 1);
+    longest = std::max(longest, RecordLines.Get(i).size());
+  }
+  const int defaultWidth =
+      longest == 0 ? 250 : static_cast<int>(std::min<std::size_t>(longest, INT_MAX));
+
+  TStringList list;
+  BuildFieldList(list, defaultWidth);
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string_view entry = list.Get(i);
+    const auto eq = entry.find('=');
+    const std::string_view name = entry.substr(0, eq);
+    const std::string_view widthText =
+        eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
+    const int width = StrToIntDef(widthText, defaultWidth);
+    FieldDefs().Add(Trim(name), ftString, width);
+    FieldStarts.push_back(RecordLength);
+    FieldWidths.push_back(static_cast<std::size_t>(width));
+    RecordLength += static_cast<std::size_t>(width);
+  }
+}
+
+void TFixedFormatDataSet::BuildFieldList(TStringList& list, int defaultWidth) const {
+  TStringList source;
+  if (FSchema.Empty()) {
+    source.Add("Line");
+  } else {
+    source = FSchema;
+    const_cast<TFixedFormatDataSet*>(this)->RemoveBlankLines(source, false);
+  }
+  for (int i = 0; i < source.Count(); ++i) {
+    if (!source.Names(i).empty()) list.Add(source.Get(i));
+    else list.Add(Format("%s=%d", source.Strings(i).c_str(), defaultWidth));
+  }
+}
+
+void TFixedFormatDataSet::RemoveBlankLines(TStringList& list, bool throughDelete) {
+  for (int i = list.Count() - 1; i >= 0; --i) {
+    if (!TrimView(list.Get(i)).empty()) continue;
+    if (throughDelete) {
+      CurrentIndex = i;
+      InternalDelete();
+    } else {
+      list.Delete(i);
+    }
+  }
+}
+
+std::size_t TFixedFormatDataSet::FieldPosition(int fieldNo) const {
+  std::size_t position = 0;
+  const int count = static_cast<int>(FieldWidths.size());
+  for (int k = 1; k < fieldNo && k < count; ++k) position += FieldWidths[static_cast<std::size_t>(k - 1)];
+  return position;
+}
+
+std::size_t TFixedFormatDataSet::FieldWidth(int fieldNo) const {
+  return fieldNo >= 1 && fieldNo <= static_cast<int>(FieldWidths.size())
+             ? FieldWidths[static_cast<std::size_t>(fieldNo - 1)]
+             : 0;
+}
+
+// --- Record buffers --------------------------------------------------------------------------
+
+TRecordBuffer TFixedFormatDataSet::AllocRecordBuffer() {
+  if (RecordBufferSize == 0) return nullptr;
+  void* block = std::calloc(1, FMetaSize + RecordBufferSize);
+  if (!block)
+    DatabaseError(Format("Cannot allocate a record buffer of %zu bytes: the record is too wide",
+                         RecordBufferSize),
+                  this);
+  return static_cast<char*>(block) + FMetaSize;
+}
+
+void TFixedFormatDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
+  if (buffer) std::free(buffer - FMetaSize);
+  buffer = nullptr;
+}
+
+void TFixedFormatDataSet::InternalInitRecord(TRecordBuffer buffer) {
+  std::memset(buffer, 0, RecordLength);
+  TBufferMeta& meta = Meta(buffer);
+  meta.TextEnd = 0;
+  meta.DirtyEnd = 0;
+  meta.Layout = TBufferMeta::kZeroTail;
+}
+
+void TFixedFormatDataSet::ClearCalcFields(TRecordBuffer buffer) {
+  std::memset(buffer + RecordLength + 1, 0, static_cast<std::size_t>(CalcFieldsSize()));
+}
+
+// --- Fetching --------------------------------------------------------------------------------
+
+TGetResult TFixedFormatDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
+  if (RecordLines.Empty()) return grEOF;
+  const TGetResult result = FetchRecord(buffer, mode);
+  if (result == grOK) {
+    if (CalcFieldsSize() > 0) GetCalcFields(buffer);
+    const std::int32_t id = RecordLines.Objects(CurrentIndex);
+    std::memcpy(buffer + RecordInfoOffset, &id, sizeof id);
+    buffer[RecordInfoOffset + 4] = static_cast<char>(bfCurrent);
+  } else if (result == grError && doCheck) {
+    DatabaseError("No Records");
+  }
+  return result;
+}
+
+TGetResult TFixedFormatDataSet::FetchRecord(TRecordBuffer buffer, TGetMode mode) {
+  for (;;) {
+    const int count = RecordLines.Count();
+    switch (mode) {
+      case gmCurrent:
+        if (CurrentIndex < 0 || CurrentIndex >= count) return grError;
+        break;
+      case gmNext:
+        if (CurrentIndex >= count - 1) return grEOF;
+        ++CurrentIndex;
+        break;
+      case gmPrior:
+        if (CurrentIndex <= 0) return grBOF;
+        --CurrentIndex;
+        break;
+    }
+    LineToBuffer(RecordLines.Get(CurrentIndex), buffer);
+    if (!Filtered() || FilterRecord(buffer, CurrentIndex + 1)) return grOK;
+    if (mode == gmCurrent) ++CurrentIndex;
+  }
+}
+
+void TFixedFormatDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
+  const std::string text = LineToRecord(line);
+  const std::size_t copied = std::min(text.size(), RecordLength);
+  std::memcpy(buffer, text.data(), copied);
+  TBufferMeta& meta = Meta(buffer);
+  // Zero only what an earlier record may have left behind.
+  const std::size_t dirtyEnd = meta.Layout == TBufferMeta::kZeroTail ? meta.DirtyEnd : RecordLength;
+  if (dirtyEnd > copied) std::memset(buffer + copied, 0, dirtyEnd - copied);
+  const void* zero = std::memchr(buffer, 0, copied);
+  meta.TextEnd = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer) : copied;
+  meta.DirtyEnd = copied;
+  meta.Layout = TBufferMeta::kZeroTail;
+}
+
+std::string TFixedFormatDataSet::LineToRecord(std::string_view line) const {
+  return std::string(line);
+}
+
+std::string TFixedFormatDataSet::RecordToLine(const char* recordText) const {
+  return std::string(recordText, ::strnlen(recordText, RecordLength));
+}
+
+// --- Field reads -----------------------------------------------------------------------------
+
+TRecordBuffer TFixedFormatDataSet::ActiveRecordBuffer() const {
+  switch (State()) {
+    case dsBrowse:
+      return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+      return ActiveBuffer();
+    case dsCalcFields:
+      return CalcBuffer();
+    case dsFilter:
+      return FilterBuffer;
+    default:
+      return nullptr;
+  }
+}
+
+bool TFixedFormatDataSet::GetFieldData(const TField& field, char* dest) const {
+  TRecordBuffer buffer = ActiveRecordBuffer();
+  if (!buffer) return false;
+  const char* source;
+  std::size_t limit = static_cast<std::size_t>(std::max(field.Size(), 0));
+  bool hasValue;
+  if (field.FieldNo() > 0) {
+    const std::size_t position = FieldPosition(field.FieldNo());
+    source = buffer + position;
+    hasValue = position < Meta(buffer).TextEnd;
+    limit = std::min(limit, FieldWidth(field.FieldNo()));
+  } else {
+    const TDataSetState state = State();
+    // A calculated value exists only once the record is accepted, so none while filtering.
+    if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields)
+      return false;
+    source = buffer + RecordLength + 1 + field.Offset();
+    hasValue = *source != '\0';
+  }
+  if (hasValue && dest) {
+    std::size_t n = ::strnlen(source, limit);
+    std::memcpy(dest, source, n);
+    if (FTrimSpace)
+      while (n > 0 && dest[n - 1] == ' ') --n;
+    dest[n] = '\0';
+  }
+  return hasValue;
+}

@@ -1,0 +1,162 @@
+// Text datasets: record sets over a text file, one line per record, all fields text.
+//
+// TFixedFormatDataSet reads fixed-width lines; TSdfDataSet reads delimited ones. At open the
+// whole file is read into memory as lines, each with a record id (its 1-based line number;
+// an added line gets the highest id issued so far + 1). A line becomes record text only when
+// its record is fetched. At close the lines are written back when they were changed and the
+// dataset is not ReadOnly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datasets/RecordBuffer.h"
+#include "platform/classes/StringList.h"
+#include "platform/db/DataSet.h"
+
+class TFixedFormatDataSet : public TDataSet {
+ public:
+  TFixedFormatDataSet();
+  ~TFixedFormatDataSet() override;
+
+  // Published properties. Every setter first runs CheckInactive (so it raises "Cannot
+  // perform this operation on an open dataset" on an open dataset), then stores the value.
+  bool FileMustExist() const { return FFileMustExist; }
+  void SetFileMustExist(bool value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value);
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& value);
+  // Field layout: one entry per field, "Name" or "Name=Width".
+  const TStringList& Schema() const { return FSchema; }
+  void SetSchema(const TStringList& value);
+  bool TrimSpace() const { return FTrimSpace; }
+  void SetTrimSpace(bool value);
+
+  // Whether the lines differ from the file (set by post, delete and add).
+  bool LinesModified() const { return LinesModified_; }
+
+  // Removes every blank line (nothing left after trimming codes 0 to 32) through
+  // InternalDelete, from the last line to the first.
+  virtual void RemoveBlankRecords();
+  // Passes every line through both line conversions, then writes the lines to FileName.
+  // Raises "Cannot perform this operation on a closed dataset" when closed.
+  virtual void RewriteAndSave();
+  // Writes the lines unconverted to fileName, which becomes FileName; clears LinesModified.
+  virtual void SaveToNewFile(const std::string& fileName);
+
+  bool GetFieldData(const TField& field, char* dest) const override;
+  void SetFieldData(TField& field, const char* value) override;
+  void SetRecNo(int value) override;
+  bool BookmarkValid(const TBookmark& bookmark) const override;
+  int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+  bool Locate(const std::string& keyFields, const TVariant& keyValues,
+              TLocateOptions options) override;
+
+ protected:
+  // Record text of a stored line (fixed width: the line itself).
+  virtual std::string LineToRecord(std::string_view line) const;
+  // Stored line of a record text that ends at its first zero byte (fixed width: the text up to
+  // that byte, at most RecordLength characters).
+  virtual std::string RecordToLine(const char* recordText) const;
+  // The fetch's conversion: writes the record text of line into the buffer's first
+  // RecordLength bytes. The default copies LineToRecord's result; a subclass that overrides
+  // LineToRecord overrides this too (or leaves it to call LineToRecord).
+  virtual void LineToBuffer(std::string_view line, TRecordBuffer buffer);
+
+  // Overrides of TDataSet.
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& buffer) override;
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalInitFieldDefs() override;
+  bool IsCursorOpen() const override { return RecordLength > 0; }
+  void InternalFirst() override { CurrentIndex = -1; }
+  void InternalLast() override { CurrentIndex = RecordLines.Count(); }
+  void InternalHandleException(const std::exception& e) override;
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  int GetRecordCount() const override { return RecordLines.Count(); }
+  int GetRecNo() const override;
+  bool GetCanModify() const override { return !FReadOnly; }
+  void GetBookmarkData(TRecordBuffer buffer, void* data) const override;
+  void SetBookmarkData(TRecordBuffer buffer, const void* data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+  void InternalGotoBookmark(const void* bookmark) override;
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
+  void InternalDelete() override;
+  void InternalPost() override;
+
+  // The cursor step, line conversion and filter loop of GetRecord.
+  TGetResult FetchRecord(TRecordBuffer buffer, TGetMode mode);
+  // The buffer that field access uses in the current state, or nullptr.
+  TRecordBuffer ActiveRecordBuffer() const;
+  // Fills list with one "name=width" entry per field.
+  void BuildFieldList(TStringList& list, int defaultWidth) const;
+  // Removes the blank entries of list, last to first; through delete: by InternalDelete.
+  void RemoveBlankLines(TStringList& list, bool throughDelete);
+  // Offset in the record text of field number fieldNo (1-based).
+  std::size_t FieldPosition(int fieldNo) const;
+
+  // State shared with TSdfDataSet.
+  TStringList RecordLines;   // the file's lines; each line's value is its record id
+  int CurrentIndex = -1;     // -1 before the first line, Count() after the last
+  std::size_t RecordLength = 0;
+  std::int32_t LastRecordId = 0;
+  std::size_t RecordInfoOffset = 0;
+  std::size_t RecordBufferSize = 0;
+  bool LinesModified_ = false;
+  TRecordBuffer FilterBuffer = nullptr;
+
+  // The widths and record-text offsets of the field definitions, in order, as of the last
+  // definition building.
+  std::vector<std::size_t> FieldWidths;
+  std::vector<std::size_t> FieldStarts;
+  // The hidden bookkeeping of a buffer (see RecordBuffer.h).
+  TBufferMeta& Meta(TRecordBuffer buffer) const {
+    return *reinterpret_cast<TBufferMeta*>(buffer - FMetaSize);
+  }
+
+ private:
+  bool FilterRecord(TRecordBuffer buffer, int number);
+  void WriteLines(const std::string& fileName) const;
+  std::size_t FieldWidth(int fieldNo) const;
+
+  bool FFileMustExist = true;
+  bool FReadOnly = false;
+  std::string FFileName;
+  TStringList FSchema;
+  bool FTrimSpace = true;
+  bool FLoaded = false;  // RecordLines came from an open (not from an information query)
+  std::size_t FMetaSize = 0;  // hidden header in front of each buffer allocated in this open
+};
+
+class TSdfDataSet : public TFixedFormatDataSet {
+ public:
+  TSdfDataSet();
+
+  char Delimiter() const { return FDelimiter; }
+  void SetDelimiter(char value);
+  // Take the field names from the first line, which is then no record.
+  bool FirstLineAsSchema() const { return FFirstLineAsSchema; }
+  void SetFirstLineAsSchema(bool value);
+
+ protected:
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  void InternalInitFieldDefs() override;
+  std::string RecordToLine(const char* recordText) const override;
+  std::string LineToRecord(std::string_view line) const override;
+  void LineToBuffer(std::string_view line, TRecordBuffer buffer) override;
+
+ private:
+  // Splits line into the slots of out (RecordLength bytes, blank-filled by the caller).
+  void SplitInto(std::string_view line, char* out) const;
+
+  char FDelimiter = ',';
+  bool FFirstLineAsSchema = false;
+};

@@ -1,0 +1,173 @@
+// TSdfDataSet: the delimited line format (split and join), field names from the first line,
+// and passing over that header line when fetching.
+#include <algorithm>
+#include <cstring>
+
+#include "datasets/SdfData.h"
+#include "platform/sysutils/StrUtils.h"
+
+namespace {
+
+constexpr char kQuote = '"';
+
+inline bool IsSkipped(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 1 && u <= 32;
+}
+
+// Walks the fields of one stored line and hands each value to put(fieldIndex, value); the
+// fields the line does not reach are not handed over. One forward pass that never reads past
+// the line; fields beyond fieldCount are not looked at.
+template <typename Put>
+void SplitLine(std::string_view line, char delimiter, std::size_t fieldCount, Put&& put) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (std::size_t f = 0; f < fieldCount; ++f) {
+    while (p < end && IsSkipped(*p)) ++p;
+    if (p == end) return;
+    const char* start = p;
+    if (*p == kQuote) {
+      // A quote closes the field only before the end, the delimiter, CR or LF.
+      ++p;
+      while (p < end && !(*p == kQuote && (p + 1 == end || p[1] == delimiter || p[1] == '\r' ||
+                                           p[1] == '\n')))
+        ++p;
+      if (p < end) ++start;  // closed: the value lies between the quotes
+    } else {
+      const void* d = std::memchr(p, delimiter, static_cast<std::size_t>(end - p));
+      p = d ? static_cast<const char*>(d) : end;
+    }
+    put(f, std::string_view(start, static_cast<std::size_t>(p - start)));
+    if (p < end && *p == kQuote) {  // whatever follows a closing quote is dropped
+      const void* d = std::memchr(p, delimiter, static_cast<std::size_t>(end - p));
+      p = d ? static_cast<const char*>(d) : end;
+    }
+    if (p < end && *p == delimiter) ++p;
+  }
+}
+
+}  // namespace
+
+TSdfDataSet::TSdfDataSet() = default;
+
+void TSdfDataSet::SetDelimiter(char value) {
+  CheckInactive();
+  FDelimiter = value;
+}
+
+void TSdfDataSet::SetFirstLineAsSchema(bool value) {
+  CheckInactive();
+  FFirstLineAsSchema = value;
+}
+
+// --- Field names from the first line ---------------------------------------------------------
+
+void TSdfDataSet::InternalInitFieldDefs() {
+  if (!IsCursorOpen()) return;
+  if (RecordLines.Empty() || TrimView(RecordLines.Get(0)).empty()) {
+    SetFirstLineAsSchema(false);
+  } else if (Schema().Count() == 0 || FFirstLineAsSchema) {
+    TStringList names;
+    const std::string line(RecordLines.Get(0));
+    std::size_t p = 0;
+    const std::size_t n = line.size();
+    for (;;) {
+      while (p < n && IsSkipped(line[p])) ++p;
+      if (p >= n) break;
+      std::string name;
+      if (line[p] == kQuote) {
+        // In the header a quoted name ends at the very next quote.
+        const std::size_t close = line.find(kQuote, p + 1);
+        if (close != std::string::npos) {
+          name = line.substr(p + 1, close - p - 1);
+          p = line.find(FDelimiter, close);
+          if (p == std::string::npos) p = n;
+        } else {
+          name = line.substr(p);
+          p = n;
+        }
+      } else {
+        std::size_t d = line.find(FDelimiter, p);
+        if (d == std::string::npos) d = n;
+        name = line.substr(p, d - p);
+        p = d;
+      }
+      names.Add(FFirstLineAsSchema ? name : Format("Field%d", names.Count() + 1));
+      if (p < n && line[p] == FDelimiter) ++p;
+      if (p >= n) break;
+    }
+    SetSchema(names);
+  }
+  TFixedFormatDataSet::InternalInitFieldDefs();
+}
+
+// --- Fetching --------------------------------------------------------------------------------
+
+TGetResult TSdfDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
+  if (!FFirstLineAsSchema) return TFixedFormatDataSet::GetRecord(buffer, mode, doCheck);
+  if (RecordLines.Count() < 2) return grEOF;
+  const TGetResult result = TFixedFormatDataSet::GetRecord(buffer, mode, doCheck);
+  if (result != grOK || CurrentIndex != 0) return result;
+  // Landed on the header line: fetch once more. In current mode that means the next line,
+  // so the header is never delivered as a record.
+  return TFixedFormatDataSet::GetRecord(buffer, mode == gmCurrent ? gmNext : mode, doCheck);
+}
+
+// --- Split and join --------------------------------------------------------------------------
+
+std::string TSdfDataSet::LineToRecord(std::string_view line) const {
+  std::string text(RecordLength, ' ');
+  SplitLine(line, FDelimiter, FieldWidths.size(), [&](std::size_t f, std::string_view value) {
+    std::memcpy(text.data() + FieldStarts[f], value.data(), std::min(value.size(), FieldWidths[f]));
+  });
+  return text;
+}
+
+void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
+  TBufferMeta& meta = Meta(buffer);
+  const std::size_t fieldCount = FieldWidths.size();
+  if (meta.Layout != TBufferMeta::kSlotted) {
+    std::memset(buffer, ' ', RecordLength);
+    std::fill(meta.Used(), meta.Used() + fieldCount, 0u);
+    meta.Layout = TBufferMeta::kSlotted;
+    meta.TextEnd = RecordLength;
+  }
+  // Each slot already holds blanks after its first Used bytes: write the new value and blank
+  // only what is left of the old one.
+  std::size_t reached = 0;
+  SplitLine(line, FDelimiter, fieldCount, [&](std::size_t f, std::string_view value) {
+    char* slot = buffer + FieldStarts[f];
+    const std::size_t n = std::min(value.size(), FieldWidths[f]);
+    std::memcpy(slot, value.data(), n);
+    if (meta.Used()[f] > n) std::memset(slot + n, ' ', meta.Used()[f] - n);
+    meta.Used()[f] = static_cast<std::uint32_t>(n);
+    reached = f + 1;
+  });
+  for (std::size_t f = reached; f < fieldCount; ++f) {
+    if (meta.Used()[f] == 0) continue;
+    std::memset(buffer + FieldStarts[f], ' ', meta.Used()[f]);
+    meta.Used()[f] = 0;
+  }
+}
+
+std::string TSdfDataSet::RecordToLine(const char* recordText) const {
+  const std::size_t textEnd = ::strnlen(recordText, RecordLength);
+  std::string line;
+  std::size_t slot = 0;
+  for (const std::size_t width : FieldWidths) {
+    std::string_view taken;
+    if (slot < textEnd) taken = std::string_view(recordText + slot, std::min(width, textEnd - slot));
+    slot += width;
+    const std::string_view value = TrimView(taken);
+    if (value.find(FDelimiter) != std::string_view::npos) {
+      line += kQuote;
+      line += value;
+      line += kQuote;
+    } else {
+      line += value;
+    }
+    line += FDelimiter;
+  }
+  while (!line.empty() && line.back() == FDelimiter) line.pop_back();
+  return line;
+}

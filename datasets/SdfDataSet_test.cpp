@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "datasets/SdfData.h"
+#include "datasets/TestFiles.h"
+
+namespace {
+
+// Opens the conversion pair to the test.
+class SdfProbe : public TSdfDataSet {
+ public:
+  using TSdfDataSet::LineToRecord;
+  using TSdfDataSet::RecordToLine;
+};
+
+TStringList ListOf(std::initializer_list<const char*> entries) {
+  TStringList list;
+  for (const char* e : entries) list.Add(e);
+  return list;
+}
+
+std::vector<std::string> SchemaEntries(const TFixedFormatDataSet& ds) {
+  std::vector<std::string> out;
+  for (int i = 0; i < ds.Schema().Count(); ++i) out.emplace_back(ds.Schema().Get(i));
+  return out;
+}
+
+std::vector<std::string> DefNames(TDataSet& ds) {
+  std::vector<std::string> out;
+  for (int i = 0; i < ds.FieldDefs().Count(); ++i) out.push_back(ds.FieldDefs().Items(i).Name());
+  return out;
+}
+
+// Every record's values, walked from the first record.
+std::vector<std::vector<std::string>> Rows(TDataSet& ds) {
+  std::vector<std::vector<std::string>> rows;
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    std::vector<std::string> row;
+    for (int i = 0; i < ds.Fields().Count(); ++i) row.push_back(ds.Fields()[i].AsString());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// The three 12-character slots of a record text, trailing blanks removed.
+std::vector<std::string> Slots(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < 36; i += 12) {
+    std::string v = text.substr(i, 12);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    out.push_back(v);
+  }
+  return out;
+}
+
+}  // namespace
+
+class SdfThreeSlots : public testing::Test {
+ protected:
+  void SetUp() override {
+    ds.SetSchema(ListOf({"A=12", "B=12", "C=12"}));
+    ds.SetFileName(dir.Write("data.csv", "x\r\n"));
+    ds.Open();
+  }
+  TempDir dir;
+  SdfProbe ds;
+};
+
+TEST_F(SdfThreeSlots, SplitAndJoinFollowTheLineFormat) {
+  struct Case {
+    const char* stored;
+    std::vector<std::string> read;
+    const char* written;
+    std::vector<std::string> reread;
+  } cases[] = {
+      {" 10 , Tea ,250", {"10", "Tea", "250"}, "10,Tea,250", {"10", "Tea", "250"}},
+      {"\"Tea, green\",5", {"Tea, green", "5", ""}, "\"Tea, green\",5", {"Tea, green", "5", ""}},
+      {"\"Tea\",5", {"Tea", "5", ""}, "Tea,5", {"Tea", "5", ""}},
+      {"\" a \",b", {" a", "b", ""}, "a,b", {"a", "b", ""}},
+      {"\"say \"\"hi\"\"\",x", {"say \"\"hi\"\"", "x", ""}, "say \"\"hi\"\",x",
+       {"say \"\"hi\"\"", "x", ""}},
+      {"\"a\"\",b\"", {"a\"", "b\"", ""}, "a\",b\"", {"a\"", "b\"", ""}},
+      {"\"Tea\" ,5", {"\"Tea\" ,5", "", ""}, "\"\"Tea\" ,5\"", {"\"Tea\" ,5", "", ""}},
+      {"\"abc,1", {"\"abc,1", "", ""}, "\"\"abc,1\"", {"\"abc,1", "", ""}},
+      {"\"\"\"\"", {"\"\"", "", ""}, "\"\"", {"", "", ""}},
+      {"1,2,3,4", {"1", "2", "3"}, "1,2,3", {"1", "2", "3"}},
+      {"1,,3,,", {"1", "", "3"}, "1,,3", {"1", "", "3"}},
+      {"Apples and pears,3", {"Apples and p", "3", ""}, "Apples and p,3",
+       {"Apples and p", "3", ""}},
+      {",,", {"", "", ""}, "", {"", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string text = ds.LineToRecord(c.stored);
+    ASSERT_EQ(text.size(), 36u);
+    EXPECT_EQ(Slots(text), c.read);
+    const std::string line = ds.RecordToLine(text.c_str());
+    EXPECT_EQ(line, c.written);
+    EXPECT_EQ(Slots(ds.LineToRecord(line)), c.reread);
+  }
+}
+
+TEST_F(SdfThreeSlots, PlainValueKeepsItsTrailingBlankInTheSlot) {
+  const std::string text = ds.LineToRecord(" 10 , Tea ,250");
+  EXPECT_EQ(text.substr(0, 3), "10 ");
+  EXPECT_EQ(text.substr(12, 4), "Tea ");
+}
+
+TEST_F(SdfThreeSlots, JoinStopsAtTheFirstZeroByte) {
+  std::string text(36, ' ');
+  text.replace(0, 3, "abc");
+  text[14] = '\0';  // inside the second slot
+  text.replace(12, 2, "de");
+  text.replace(24, 3, "zzz");
+  EXPECT_EQ(ds.RecordToLine(text.data()), "abc,de");
+}
+
+TEST_F(SdfThreeSlots, ValueWithQuoteBeforeDelimiterShiftsLaterValuesOnRereading) {
+  std::string text(36, ' ');
+  text.replace(0, 4, "a\",b");
+  const std::string line = ds.RecordToLine(text.c_str());
+  EXPECT_EQ(line, "\"a\",b\"");
+  EXPECT_EQ(Slots(ds.LineToRecord(line)), (std::vector<std::string>{"a", "b\"", ""}));
+}
+
+TEST(SdfDataSet, TabDelimiterPassesOverEmptyFields) {
+  TempDir dir;
+  SdfProbe ds;
+  ds.SetDelimiter('\t');
+  ds.SetFirstLineAsSchema(true);
+  ds.SetFileName(dir.Write("t.txt", "x\ty\r\na\t\tb\r\n"));
+  ds.Open();
+  EXPECT_EQ(DefNames(ds), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(Rows(ds), (std::vector<std::vector<std::string>>{{"a", "b"}}));
+}
+
+TEST(SdfDataSet, HeaderLineGivesTheFieldNames) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> schema;
+    std::vector<std::string> defs;
+  } cases[] = {
+      {"Code, Name ,\"Unit, price\"", {"Code", "Name ", "Unit, price"},
+       {"Code", "Name", "Unit, price"}},
+      {"\"x\"\"y\",z", {"x", "z"}, {"x", "z"}},
+      {"a,b,", {"a", "b"}, {"a", "b"}},
+      {"a,,c", {"a", "", "c"}, {"a", "c"}},
+      {"\"open", {"\"open"}, {"\"open"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    TempDir dir;
+    TSdfDataSet ds;
+    ds.SetFirstLineAsSchema(true);
+    ds.SetFileName(dir.Write("h.csv", std::string(c.header) + "\r\n1,2,3\r\n"));
+    ds.Open();
+    EXPECT_EQ(SchemaEntries(ds), c.schema);
+    EXPECT_EQ(DefNames(ds), c.defs);
+  }
+}
+
+TEST(SdfDataSet, EmptyHeaderNameDropsItsFieldSoLaterValuesMoveUp) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFirstLineAsSchema(true);
+  ds.SetFileName(dir.Write("h.csv", "a,,c\r\n1,2,3\r\n"));
+  ds.Open();
+  EXPECT_EQ(ds.FieldByName("a").AsString(), "1");
+  EXPECT_EQ(ds.FieldByName("c").AsString(), "2");
+}
+
+TEST(SdfDataSet, HeaderFailuresFailTheOpen) {
+  struct Case {
+    const char* header;
+    const char* error;
+  } cases[] = {
+      {"Code,code", "A component named code already exists"},
+      {"a=-1,b", "Invalid field size"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    TempDir dir;
+    TSdfDataSet ds;
+    ds.SetFirstLineAsSchema(true);
+    ds.SetFileName(dir.Write("h.csv", std::string(c.header) + "\r\n1,2\r\n"));
+    EXPECT_EQ(ErrorOf([&] { ds.Open(); }), c.error);
+    EXPECT_FALSE(ds.Active());
+  }
+}
+
+TEST(SdfDataSet, WithoutHeaderTheFirstLineIsARecordAndNamesAreNumbered) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFileName(dir.Write("d.csv", "a,b,c\r\nd,e,f\r\n"));
+  ds.Open();
+  EXPECT_EQ(SchemaEntries(ds), (std::vector<std::string>{"Field1", "Field2", "Field3"}));
+  EXPECT_EQ(Rows(ds), (std::vector<std::vector<std::string>>{{"a", "b", "c"}, {"d", "e", "f"}}));
+}
+
+TEST(SdfDataSet, NumberedNamesStayForLaterOpensOfAnotherFile) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFileName(dir.Write("two.csv", "a,b\r\n"));
+  ds.Open();
+  ds.Close();
+  ds.SetFileName(dir.Write("three.csv", "1,2,3\r\n"));
+  ds.Open();
+  EXPECT_EQ(DefNames(ds), (std::vector<std::string>{"Field1", "Field2"}));
+  EXPECT_EQ(Rows(ds), (std::vector<std::vector<std::string>>{{"1", "2"}}));
+}
+
+TEST(SdfDataSet, HeaderLineIsPassedOverInBothDirectionsAndKeepsIdOne) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFirstLineAsSchema(true);
+  ds.SetFileName(dir.Write("h.csv", "n\r\nx\r\ny\r\nz\r\n"));
+  ds.Open();
+  EXPECT_EQ(ds.RecordCount(), 4);  // the header line counts
+  std::vector<std::string> forward, backward;
+  std::vector<int> ids;
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    forward.push_back(ds.FieldByName("n").AsString());
+    ids.push_back(ds.RecNo());
+  }
+  for (ds.Last(); !ds.Bof(); ds.Prior()) backward.push_back(ds.FieldByName("n").AsString());
+  EXPECT_EQ(forward, (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(backward, (std::vector<std::string>{"z", "y", "x"}));
+  EXPECT_EQ(ids, (std::vector<int>{2, 3, 4}));
+}
+
+TEST(SdfDataSet, HeaderOnlyFileHasNoRecords) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFirstLineAsSchema(true);
+  ds.SetFileName(dir.Write("h.csv", "a,b\r\n"));
+  ds.Open();
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_TRUE(ds.Bof());
+  ds.Last();
+  EXPECT_TRUE(ds.Eof());
+}
+
+TEST(SdfDataSet, MovingToTheHeaderByNumberLandsOnTheFirstRecord) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFirstLineAsSchema(true);
+  ds.SetFileName(dir.Write("h.csv", "n\r\nx\r\ny\r\n"));
+  ds.Open();
+  ds.Last();
+  ds.SetRecNo(1);
+  EXPECT_EQ(ds.FieldByName("n").AsString(), "x");
+}
+
+TEST(SdfDataSet, BlankFirstLineSwitchesTheHeaderOff) {
+  for (const char* bytes : {"", "   \r\na,b\r\n"}) {
+    SCOPED_TRACE(bytes);
+    TempDir dir;
+    TSdfDataSet ds;
+    ds.SetSchema(ListOf({"P", "Q"}));
+    ds.SetFirstLineAsSchema(true);
+    ds.SetFileName(dir.Write("b.csv", bytes));
+    ds.Open();
+    EXPECT_FALSE(ds.FirstLineAsSchema());
+    EXPECT_EQ(SchemaEntries(ds), (std::vector<std::string>{"P", "Q"}));
+    if (*bytes) {
+      EXPECT_EQ(Rows(ds), (std::vector<std::vector<std::string>>{{"", ""}, {"a", "b"}}));
+    }
+  }
+}
+
+TEST(SdfDataSet, PropertiesRefuseChangesWhileOpen) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetName("Sdf");
+  ds.SetFileName(dir.Write("d.csv", "a\r\n"));
+  ds.Open();
+  EXPECT_EQ(ErrorOf([&] { ds.SetDelimiter(';'); }),
+            "Sdf: Cannot perform this operation on an open dataset");
+  EXPECT_EQ(ErrorOf([&] { ds.SetFirstLineAsSchema(true); }),
+            "Sdf: Cannot perform this operation on an open dataset");
+  EXPECT_EQ(ds.Delimiter(), ',');
+  EXPECT_FALSE(ds.FirstLineAsSchema());
+}
+
+TEST(SdfDataSet, FetchedBufferIsReusedWithoutLeavingOldValuesBehind) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFileName(dir.Write("d.csv", "long value,second long,third\r\nx\r\n,y\r\n"));
+  ds.Open();
+  EXPECT_EQ(Rows(ds), (std::vector<std::vector<std::string>>{
+                          {"long value", "second long", "third"}, {"x", "", ""}, {"", "y", ""}}));
+}

@@ -1,0 +1,83 @@
+#include "export/PluExport.h"
+
+#include "platform/classes/FileStream.h"
+#include "platform/db/DataSet.h"
+#include "platform/sysutils/StrUtils.h"
+
+namespace {
+
+void AppendItem(std::string& out, std::string_view tag, std::string_view value) {
+  out.append(tag).append(value).push_back('\t');
+}
+
+// Disables the dataset's controls for the walk and enables them again however it ends.
+class TControlsDisabled {
+ public:
+  explicit TControlsDisabled(TDataSet& dataSet) : FDataSet(dataSet) { FDataSet.DisableControls(); }
+  TControlsDisabled(const TControlsDisabled&) = delete;
+  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+  // On the normal path, so that a failure of the views' update is the caller's error.
+  void Enable() {
+    FEnabled = true;
+    FDataSet.EnableControls();
+  }
+  // While an error unwinds, a second one must not escape a destructor.
+  ~TControlsDisabled() {
+    if (FEnabled) return;
+    try {
+      FDataSet.EnableControls();
+    } catch (const std::exception& e) {
+      HandleApplicationException(e);
+    }
+  }
+
+ private:
+  TDataSet& FDataSet;
+  bool FEnabled = false;
+};
+
+}  // namespace
+
+void AppendPriceLine(std::string& out, std::string_view code, std::string_view price,
+                     std::string_view flag) {
+  code = TrimView(code);
+  AppendItem(out, "WHFA", code);
+  AppendItem(out, "B", TrimView(price));
+  out.append("C17\tE5\tF").append(TrimView(flag)).append(code);
+  out.append("0000001\tG0997\tH0\tK0\tQ7400\t\r\n");
+}
+
+void AppendNameLine(std::string& out, std::string_view code, std::string_view name) {
+  AppendItem(out, "WHFA", TrimView(code));
+  name = TrimView(name).substr(0, kPluNameLength);
+  out.append("B1\tC7\tD").append(name).append(kPluNameLength - name.size(), ' ');
+  out.append("\t\r\n");
+}
+
+void WritePluDat(TDataSet& dataSet, const std::string& fileName) {
+  // Streamed: the lines go out as they are made, so the export holds one record's lines at a
+  // time, not the whole file; the writer makes it appear only once complete.
+  TSafeFileWriter writer(fileName);
+  if (dataSet.Active()) {
+    const TField& name = dataSet.FieldByName("Field2");
+    const TField& code = dataSet.FieldByName("Field4");
+    const TField& price = dataSet.FieldByName("Field6");
+    const TField& flag = dataSet.FieldByName("Field8");
+    TControlsDisabled controls(dataSet);
+    std::string lines;
+    lines.reserve(256);
+    dataSet.First();
+    while (!dataSet.Eof()) {
+      // The record does not change during the walk, so the code is read once for its three
+      // uses.
+      const std::string codeText = code.AsString();
+      lines.clear();
+      AppendPriceLine(lines, codeText, price.AsString(), flag.AsString());
+      AppendNameLine(lines, codeText, name.AsString());
+      writer.Write(lines);
+      dataSet.Next();
+    }
+    controls.Enable();
+  }
+  writer.Commit();
+}

@@ -1,0 +1,68 @@
+#include "export/Transfer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "datasets/SdfData.h"
+#include "export/PluExport.h"
+#include "export/PluList.h"
+#include "platform/classes/FileStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Works in a directory of its own, made current, with an empty directory first on PATH.
+class TransferTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("kelvaro_transfer_" + std::to_string(::getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "path");
+    oldCwd = fs::current_path();
+    fs::current_path(dir);
+    if (const char* p = std::getenv("PATH")) oldPath = p;
+    ::setenv("PATH", ((dir / "path").string() + ":/usr/bin:/bin").c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", oldPath.c_str(), 1);
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
+  }
+
+  fs::path dir, oldCwd;
+  std::string oldPath;
+};
+
+TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
+  WriteFileBytes("PLU.CSV", "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,1\r\n");
+  WriteFileBytes("gonder.bat", "cp PLUDAT sent.tmp && mv sent.tmp sent\n");
+  TSdfDataSet list;
+  SetUpPluList(list);
+  list.SetFileName("PLU.CSV");
+  list.Open();
+  WritePluDat(list);
+  ASSERT_EQ(StartTransfer(), TLaunchResult::Started);
+
+  for (int i = 0; i < 400 && !fs::exists("sent"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists("sent"));
+  EXPECT_EQ(ReadFileBytes("sent"), ReadFileBytes("PLUDAT"));
+  EXPECT_EQ(fs::file_size("sent"), 183u);  // two records, whole
+}
+
+TEST_F(TransferTest, EachFailedStartHasItsNotice) {
+  EXPECT_EQ(StartTransfer(), TLaunchResult::NotFound);
+  EXPECT_EQ(TransferNotice(TLaunchResult::NotFound), "gonder.bat bulunamadi...");
+  EXPECT_EQ(TransferNotice(TLaunchResult::CannotStart), "gonder.bat baslatilamadi...");
+  EXPECT_EQ(TransferNotice(TLaunchResult::Started), "");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "platform/launch/Launch.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test works in a directory of its own, made current, with PATH holding dir/path first.
+class LaunchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("kelvaro_launch_" + std::to_string(::getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "path");
+    dir = fs::canonical(dir);
+    oldCwd = fs::current_path();
+    fs::current_path(dir);
+    if (const char* p = std::getenv("PATH")) oldPath = p;
+    ::setenv("PATH", ((dir / "path").string() + ":/usr/bin:/bin").c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", oldPath.c_str(), 1);
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
+  }
+  static void WriteScript(const fs::path& path, const std::string& body) {
+    std::ofstream(path) << body;
+  }
+  static std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Waits for a file that a detached script writes (generous: a loaded machine is slow).
+  static bool AppearsSoon(const fs::path& path) {
+    for (int i = 0; i < 400 && !fs::exists(path); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return fs::exists(path);
+  }
+
+  fs::path dir, oldCwd;
+  std::string oldPath;
+};
+
+}  // namespace
+
+TEST_F(LaunchTest, RunsDetachedInTheCurrentDirectoryAndLeavesNoChildProcess) {
+  // The script cannot finish before the test creates "go": a launch that waited would return
+  // only after the script's own time-out, with "ran" already written.
+  WriteScript(dir / "gonder.bat",
+              "n=0\n"
+              "while [ ! -e go ] && [ $n -lt 200 ]; do sleep 0.1; n=$((n+1)); done\n"
+              "pwd > ran.tmp && mv ran.tmp ran\n");
+  ASSERT_EQ(WinExec("gonder.bat"), TLaunchResult::Started);
+  EXPECT_FALSE(fs::exists(dir / "ran")) << "the launch waited for the script";
+
+  // Neither the middle process nor the script is a child of ours: nothing to reap, ever.
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+
+  std::ofstream(dir / "go").close();
+  ASSERT_TRUE(AppearsSoon(dir / "ran"));
+  EXPECT_EQ(ReadText(dir / "ran"), dir.string() + "\n");
+}
+
+TEST_F(LaunchTest, FindsTheBatchFileInTheCurrentDirectoryBeforePath) {
+  WriteScript(dir / "path" / "gonder.bat", "true\n");
+  EXPECT_EQ(FindBatchFile("gonder.bat"), (dir / "path" / "gonder.bat").string());
+
+  WriteScript(dir / "gonder.bat", "true\n");
+  EXPECT_EQ(FindBatchFile("gonder.bat"), (dir / "gonder.bat").string());
+}
+
+TEST_F(LaunchTest, SkipsDirectoriesAndEmptyPathEntriesMeanTheCurrentDirectory) {
+  fs::create_directory(dir / "path" / "gonder.bat");
+  EXPECT_EQ(FindBatchFile("gonder.bat"), "");
+
+  fs::create_directory(dir / "sub");
+  WriteScript(dir / "sub" / "gonder.bat", "true\n");
+  fs::current_path(dir / "sub");
+  ::setenv("PATH", ((dir / "path").string() + "::/nonexistent").c_str(), 1);
+  EXPECT_EQ(FindBatchFile("gonder.bat"), (dir / "sub" / "gonder.bat").string());
+}
+
+TEST_F(LaunchTest, NameWithADirectoryIsTakenAsItStands) {
+  fs::create_directory(dir / "sub");
+  WriteScript(dir / "sub" / "send.sh", "true\n");
+  EXPECT_EQ(FindBatchFile("sub/send.sh"), (dir / "sub" / "send.sh").string());
+  WriteScript(dir / "path" / "other.sh", "true\n");
+  EXPECT_EQ(FindBatchFile("sub/other.sh"), "");
+}
+
+TEST_F(LaunchTest, MissingBatchFileIsNotFound) {
+  EXPECT_EQ(WinExec("gonder.bat"), TLaunchResult::NotFound);
+  EXPECT_EQ(WinExec(""), TLaunchResult::NotFound);
+}
+
+TEST_F(LaunchTest, UnreadableBatchFileCannotStart) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  WriteScript(dir / "gonder.bat", "true\n");
+  fs::permissions(dir / "gonder.bat", fs::perms::none);
+  EXPECT_EQ(WinExec("gonder.bat"), TLaunchResult::CannotStart);
+}

@@ -1,0 +1,41 @@
+#include "platform/widgets/Application.h"
+
+#include <QMessageBox>
+
+namespace {
+
+void Run(TApplication& app, QMessageBox& box) {
+  if (app.RunMessageBox)
+    app.RunMessageBox(box);
+  else
+    box.exec();
+}
+
+}  // namespace
+
+std::string TApplication::ErrorDisplayText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  const std::string text = ErrorDisplayText(e.what());
+  QMessageBox box(QMessageBox::Critical, FTitle,
+                  QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
+                  QMessageBox::Ok);
+  // Paths and messages may hold "<"; they are never markup.
+  box.setTextFormat(Qt::PlainText);
+  Run(*this, box);
+}
+
+void TApplication::ShowNotice(const QString& text) {
+  // Without a parent the box is placed in the middle of the screen, not over a window.
+  QMessageBox box(QMessageBox::NoIcon, FTitle, text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  Run(*this, box);
+}
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}

@@ -1,0 +1,59 @@
+#include "ui/Form2.h"
+
+#include <QKeyEvent>
+
+#include "platform/widgets/Application.h"
+#include "ui_Form2.h"
+
+TForm2::TForm2(std::string settingsPath, QWidget* parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TForm2>()),
+      FSettingsPath(std::move(settingsPath)),
+      OpenDialog1(this) {
+  ui->setupUi(this);
+  // Sizeable, with a close box but no minimise or maximise box, and placed where designed.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  move(504, 263);
+  OpenDialog1.SetFilter(QStringLiteral("CSV DOSYASI|*.CSV"));
+  connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+  connect(ui->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+  connect(ui->Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+  FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+QString TForm2::CsvPath() const { return ui->Edit1->text(); }
+
+void TForm2::SetCsvPath(const QString& path) { ui->Edit1->setText(path); }
+
+void TForm2::FormCreate() {
+  const std::string path = ReadCsvPath(FSettingsPath);
+  SetCsvPath(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+void TForm2::Button1Click() {
+  if (OpenDialog1.Execute()) SetCsvPath(OpenDialog1.FileName());
+}
+
+void TForm2::Button2Click() {
+  try {
+    WriteCsvPath(FSettingsPath, CsvPath().toLocal8Bit().toStdString());
+  } catch (const std::exception& e) {
+    Application().HandleException(e);
+    return;
+  }
+  close();
+}
+
+void TForm2::Button3Click() { close(); }
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // QDialog would reject on Esc; this dialog has no cancel button.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
