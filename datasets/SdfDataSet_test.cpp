@@ -4,6 +4,7 @@
 
 #include "datasets/SdfData.h"
 #include "datasets/TestFiles.h"
+#include "platform/sysutils/Exception.h"
 
 namespace {
 
@@ -299,4 +300,35 @@ TEST(SdfDataSet, FetchedBufferIsReusedWithoutLeavingOldValuesBehind) {
   ds.Open();
   EXPECT_EQ(Rows(ds), (std::vector<std::vector<std::string>>{
                           {"long value", "second long", "third"}, {"x", "", ""}, {"", "y", ""}}));
+}
+
+TEST(SdfDataSet, OneLongLineMakesEveryFieldWideAndStillReads) {
+  TempDir dir;
+  TSdfDataSet ds;
+  TStringList schema;
+  for (int i = 1; i <= 21; ++i) schema.Add(Format("Field%d", i));
+  ds.SetSchema(schema);
+  const std::string longName(5000, 'N');
+  std::string lastField;
+  for (int i = 1; i <= 21; ++i) lastField += i == 21 ? "last" : std::to_string(i) + ",";
+  ds.SetFileName(dir.Write("w.csv", "1," + longName + "\r\n" + lastField + "\r\n"));
+  ds.Open();
+  EXPECT_EQ(ds.FieldDefs().Items(20).Size(), 5002);  // 105,042 bytes of record text
+  EXPECT_EQ(ds.FieldByName("Field2").AsString(), longName);
+  ds.Next();
+  EXPECT_EQ(ds.FieldByName("Field21").AsString(), "last");
+  EXPECT_EQ(ds.FieldByName("Field2").AsString(), "2");
+}
+
+TEST(SdfDataSet, RecordTooWideToAllocateFailsTheOpenClearly) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetName("Wide");
+  TStringList schema;
+  for (int i = 1; i <= 64; ++i) schema.Add(Format("F%d=$7FFFFFFF", i));  // 128 GiB a record
+  ds.SetSchema(schema);
+  ds.SetFileName(dir.Write("w.csv", "a\r\n"));
+  const std::string error = ErrorOf([&] { ds.Open(); });
+  EXPECT_EQ(error.rfind("Wide: Cannot allocate a record buffer of ", 0), 0u) << error;
+  EXPECT_FALSE(ds.Active());
 }
