@@ -15,6 +15,7 @@
 #include "datasets/RecordBuffer.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Variant.h"
 
 class TFixedFormatDataSet : public TDataSet {
  public:
@@ -52,6 +53,12 @@ class TFixedFormatDataSet : public TDataSet {
   void SetRecNo(int value) override;
   bool BookmarkValid(const TBookmark& bookmark) const override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+  // Walks the records from First with Next (scroll events, data links and the filter as in any
+  // move) to the first whose key fields match; returns true and stays there. Otherwise moves
+  // back to the record number it started on and returns false. Texts are compared trimmed;
+  // keyValues is one value for every key field or an array with one element per key field.
+  // Raises "Field '%s' not found", EVariantError, or a pending post's error, without moving
+  // back. With no lines or blank keyFields: false, without moving.
   bool Locate(const std::string& keyFields, const TVariant& keyValues,
               TLocateOptions options) override;
 
@@ -124,6 +131,9 @@ class TFixedFormatDataSet : public TDataSet {
 
  private:
   bool FilterRecord(TRecordBuffer buffer, int number);
+  // Whether key field index (named fieldName) of the current record matches its key value.
+  bool MatchKeyField(const std::string& fieldName, int index, TLocateOptions options,
+                     const TVariant& keyValues) const;
   void WriteLines(const std::string& fileName) const;
   std::size_t FieldWidth(int fieldNo) const;
 
