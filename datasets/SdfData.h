@@ -15,7 +15,6 @@
 #include "datasets/RecordBuffer.h"
 #include "platform/classes/StringList.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Variant.h"
 
 class TFixedFormatDataSet : public TDataSet {
  public:

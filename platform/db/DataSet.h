@@ -19,10 +19,10 @@
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/Variant.h"
 
 class TDataSource;
 class TDataLink;
-class TVariant;
 
 // Where exceptions go that must not leave the call they happen in (a failing OnFilterRecord,
 // a failing write-back while a dataset is destroyed): the application's exception handler.
