@@ -150,6 +150,9 @@ void TFixedFormatDataSet::RemoveBlankLines(TStringList& list, bool throughDelete
 }
 
 std::size_t TFixedFormatDataSet::FieldPosition(int fieldNo) const {
+  // The offsets are summed once per definition building; the loop below gives the same sums.
+  if (fieldNo >= 1 && fieldNo <= static_cast<int>(FieldStarts.size()))
+    return FieldStarts[static_cast<std::size_t>(fieldNo - 1)];
   std::size_t position = 0;
   const int count = static_cast<int>(FieldWidths.size());
   for (int k = 1; k < fieldNo && k < count; ++k) position += FieldWidths[static_cast<std::size_t>(k - 1)];
@@ -278,8 +281,14 @@ bool TFixedFormatDataSet::GetFieldData(const TField& field, char* dest) const {
   if (field.FieldNo() > 0) {
     const std::size_t position = FieldPosition(field.FieldNo());
     source = buffer + position;
-    hasValue = position < Meta(buffer).TextEnd;
+    const TBufferMeta& meta = Meta(buffer);
+    hasValue = position < meta.TextEnd;
     limit = std::min(limit, FieldWidth(field.FieldNo()));
+    // A split record has no zero byte and blanks after each slot's used bytes: once trimmed,
+    // the value ends there at the latest, so neither the terminator search nor the blank trim
+    // walks the rest of a wide slot.
+    if (FTrimSpace && meta.Layout == TBufferMeta::kSlotted)
+      limit = std::min<std::size_t>(limit, meta.Used()[field.FieldNo() - 1]);
   } else {
     const TDataSetState state = State();
     // A calculated value exists only once the record is accepted, so none while filtering.

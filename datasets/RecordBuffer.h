@@ -20,6 +20,7 @@ struct TBufferMeta {
 
   // kSlotted only: one count per field definition, stored right after this header.
   std::uint32_t* Used() { return reinterpret_cast<std::uint32_t*>(this + 1); }
+  const std::uint32_t* Used() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
 
   // Bytes the header takes in front of a buffer for fieldCount slots (16-byte aligned).
   static std::size_t HeaderSize(std::size_t fieldCount) {

@@ -2,6 +2,9 @@
 // and passing over that header line when fetching.
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "datasets/SdfData.h"
 #include "platform/sysutils/StrUtils.h"
@@ -13,6 +16,22 @@ constexpr char kQuote = '"';
 inline bool IsSkipped(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u >= 1 && u <= 32;
+}
+
+// The first c in [p, end), or end. Most values are a few bytes long, so this looks at 16 bytes
+// at a time inline rather than paying a library call per field.
+inline const char* FindByte(const char* p, const char* end, char c) {
+#ifdef __SSE2__
+  const __m128i needle = _mm_set1_epi8(c);
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != c) ++p;
+  return p;
 }
 
 // Walks the fields of one stored line and hands each value to put(fieldIndex, value); the
@@ -34,8 +53,7 @@ void SplitLine(std::string_view line, char delimiter, std::size_t fieldCount, Pu
         ++p;
       if (p < end) ++start;  // closed: the value lies between the quotes
     } else {
-      const void* d = std::memchr(p, delimiter, static_cast<std::size_t>(end - p));
-      p = d ? static_cast<const char*>(d) : end;
+      p = FindByte(p, end, delimiter);
     }
     put(f, std::string_view(start, static_cast<std::size_t>(p - start)));
     if (p < end && *p == kQuote) {  // whatever follows a closing quote is dropped
@@ -135,13 +153,31 @@ void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
   // Each slot already holds blanks after its first Used bytes: write the new value and blank
   // only what is left of the old one.
   std::size_t reached = 0;
+  const char* const lineEnd = line.data() + line.size();
+  std::uint32_t* const used = meta.Used();
   SplitLine(line, FDelimiter, fieldCount, [&](std::size_t f, std::string_view value) {
     char* slot = buffer + FieldStarts[f];
-    const std::size_t n = std::min(value.size(), FieldWidths[f]);
-    std::memcpy(slot, value.data(), n);
-    if (meta.Used()[f] > n) std::memset(slot + n, ' ', meta.Used()[f] - n);
-    meta.Used()[f] = static_cast<std::uint32_t>(n);
+    const std::size_t width = FieldWidths[f];
+    const std::size_t n = std::min(value.size(), width);
     reached = f + 1;
+#ifdef __SSE2__
+    // A short value in a wide slot: one 16-byte store of the value followed by blanks, read
+    // from within the line, instead of two library calls.
+    if (n < 16 && width >= 16 && lineEnd - value.data() >= 16) {
+      const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lanes);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data()));
+      const __m128i blanks = _mm_set1_epi8(' ');
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
+                       _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
+      if (used[f] > 16) std::memset(slot + 16, ' ', used[f] - 16);
+      used[f] = static_cast<std::uint32_t>(n);
+      return;
+    }
+#endif
+    std::memcpy(slot, value.data(), n);
+    if (used[f] > n) std::memset(slot + n, ' ', used[f] - n);
+    used[f] = static_cast<std::uint32_t>(n);
   });
   for (std::size_t f = reached; f < fieldCount; ++f) {
     if (meta.Used()[f] == 0) continue;

@@ -117,6 +117,19 @@ TEST_F(SdfThreeSlots, PlainValueKeepsItsTrailingBlankInTheSlot) {
   EXPECT_EQ(text.substr(12, 4), "Tea ");
 }
 
+TEST(SdfDataSet, WithoutTrimSpaceAFieldReadsItsWholeSlot) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetSchema(ListOf({"A=6", "B=6"}));
+  ds.SetTrimSpace(false);
+  ds.SetFileName(dir.Write("d.csv", " 10 ,Tea\r\nlonger,x\r\n"));
+  ds.Open();
+  ds.Last();
+  ds.First();  // the buffer that held the longer values is reused
+  EXPECT_EQ(ds.FieldByName("A").AsString(), "10    ");
+  EXPECT_EQ(ds.FieldByName("B").AsString(), "Tea   ");
+}
+
 TEST_F(SdfThreeSlots, JoinStopsAtTheFirstZeroByte) {
   std::string text(36, ' ');
   text.replace(0, 3, "abc");

@@ -1,5 +1,9 @@
 #include "export/PluExport.h"
 
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
+
 #include "platform/classes/FileStream.h"
 #include "platform/db/DataSet.h"
 #include "platform/sysutils/StrUtils.h"
@@ -36,6 +40,32 @@ class TControlsDisabled {
   bool FEnabled = false;
 };
 
+// Reads one field of the current record as text, as AsString gives it, into a buffer of its
+// own that lives for the whole walk: a plain string field is read straight from the dataset,
+// with no text made and freed per record; any other field goes through AsString.
+class TFieldReader {
+ public:
+  explicit TFieldReader(const TField& field)
+      : FField(field),
+        FDirect(typeid(field) == typeid(TStringField)),
+        FBuffer(FDirect ? static_cast<std::size_t>(std::max(field.DataSize(), 0)) + 1 : 0) {}
+
+  std::string_view Read() {
+    if (!FDirect) {
+      FText = FField.AsString();
+      return FText;
+    }
+    if (!FField.DataSet()->GetFieldData(FField, FBuffer.data())) return {};
+    return std::string_view(FBuffer.data());
+  }
+
+ private:
+  const TField& FField;
+  const bool FDirect;
+  std::vector<char> FBuffer;
+  std::string FText;
+};
+
 }  // namespace
 
 void AppendPriceLine(std::string& out, std::string_view code, std::string_view price,
@@ -59,10 +89,10 @@ void WritePluDat(TDataSet& dataSet, const std::string& fileName) {
   // time, not the whole file; the writer makes it appear only once complete.
   TSafeFileWriter writer(fileName);
   if (dataSet.Active()) {
-    const TField& name = dataSet.FieldByName("Field2");
-    const TField& code = dataSet.FieldByName("Field4");
-    const TField& price = dataSet.FieldByName("Field6");
-    const TField& flag = dataSet.FieldByName("Field8");
+    TFieldReader name(dataSet.FieldByName("Field2"));
+    TFieldReader code(dataSet.FieldByName("Field4"));
+    TFieldReader price(dataSet.FieldByName("Field6"));
+    TFieldReader flag(dataSet.FieldByName("Field8"));
     TControlsDisabled controls(dataSet);
     std::string lines;
     lines.reserve(256);
@@ -70,10 +100,10 @@ void WritePluDat(TDataSet& dataSet, const std::string& fileName) {
     while (!dataSet.Eof()) {
       // The record does not change during the walk, so the code is read once for its three
       // uses.
-      const std::string codeText = code.AsString();
+      const std::string_view codeText = code.Read();
       lines.clear();
-      AppendPriceLine(lines, codeText, price.AsString(), flag.AsString());
-      AppendNameLine(lines, codeText, name.AsString());
+      AppendPriceLine(lines, codeText, price.Read(), flag.Read());
+      AppendNameLine(lines, codeText, name.Read());
       writer.Write(lines);
       dataSet.Next();
     }

@@ -1,11 +1,13 @@
 #include "platform/classes/FileStream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/sysutils/FileUtils.h"
@@ -26,16 +28,29 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 
 }  // namespace
 
+void AdviseHugePages(void* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  if (size < 2 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 std::string ReadFileBytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseOpen(path, errno);
   struct stat st;
   std::string bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  // One byte more than the size, so that the read which finds the end needs no second block:
+  // growing a block of a whole list would copy it and hold both at once.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    AdviseHugePages(bytes.data(), bytes.capacity());
+  }
   // Read to the end whatever fstat said: the file may grow, and pipes report no size.
   std::size_t used = 0;
   for (;;) {
-    if (bytes.capacity() - used < 4096) bytes.reserve(used + (used >> 1) + 65536);
+    if (bytes.capacity() == used) bytes.reserve(used + (used >> 1) + 65536);
     bytes.resize(bytes.capacity());
     const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {

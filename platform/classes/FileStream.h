@@ -26,6 +26,13 @@ class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
+// Asks the system to back the whole 2 MiB pages inside [data, data + size) with huge pages
+// when they are first touched; only worth it for blocks of many MiB (smaller ones are left as
+// they are). A large list's block is then faulted in 2 MiB at a time rather than 4 KiB: on a
+// virtual machine the page faults of a 100 MB block cost more than reading the file itself.
+// Changes nothing that the program can see; ignored where the system has no such pages.
+void AdviseHugePages(void* data, std::size_t size);
+
 // Returns every byte of the file. Raises EFOpenError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 

@@ -1,0 +1,316 @@
+// kelvaro-bench: generates PLU lists, measures Kelvaro on them against the machine's limit and
+// against two peer programs in the same run, and prints every figure with its ratio and goal.
+// Goals are reported, never enforced: the exit status says only whether every run worked and
+// whether "PLUDAT" came out as the Python peer writes it.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/DataSetBench.h"
+#include "bench/Limits.h"
+#include "bench/Measure.h"
+#include "bench/PluListGenerator.h"
+#include "platform/classes/FileStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] =
+    "Usage: kelvaro-bench [--lines N] [--runs R] [--peer-runs P] [--dir DIR] [--cli PATH]\n"
+    "                     [--peers DIR] [--window PATH]\n"
+    "  --lines N      lines of the main list (default 1000000); a list of N/10 lines and one\n"
+    "                 of N lines with a 5,000-byte line in the middle are made beside it\n"
+    "  --runs R       runs of each figure, reported as the median (default 5)\n"
+    "  --peer-runs P  runs of each peer program (default 3; 0 leaves them out)\n"
+    "  --dir DIR      work directory, kept afterwards (default: a temporary one, removed)\n"
+    "  --cli PATH     the kelvaro-cli to measure (default: the one built beside this)\n"
+    "  --peers DIR    directory of peer_export.awk and peer_export.py\n"
+    "  --window PATH  the window benchmark program (default: the one built, if any)\n";
+
+struct TOptions {
+  long long Lines = 1000000;
+  int Runs = 5;
+  int PeerRuns = 3;
+  std::string Dir;
+  std::string Cli = KELVARO_BENCH_CLI;
+  std::string Peers = KELVARO_BENCH_PEERS;
+  std::string Window = KELVARO_BENCH_WINDOW;
+};
+
+bool ParseCount(const char* text, long long& value) {
+  char* end = nullptr;
+  value = std::strtoll(text, &end, 10);
+  return *text && *end == '\0' && value >= 0;
+}
+
+bool ParseOptions(int argc, char** argv, TOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    long long n = 0;
+    if (!next) return false;
+    if (arg == "--lines" && ParseCount(next, n))
+      o.Lines = n;
+    else if (arg == "--runs" && ParseCount(next, n))
+      o.Runs = static_cast<int>(n);
+    else if (arg == "--peer-runs" && ParseCount(next, n))
+      o.PeerRuns = static_cast<int>(n);
+    else if (arg == "--dir")
+      o.Dir = next;
+    else if (arg == "--cli")
+      o.Cli = next;
+    else if (arg == "--peers")
+      o.Peers = next;
+    else if (arg == "--window")
+      o.Window = next;
+    else
+      return false;
+    ++i;
+  }
+  return o.Lines > 0 && o.Runs > 0;
+}
+
+// One row of the report.
+struct TRow {
+  std::string Figure;
+  std::string Measured;
+  std::string Ratio;
+  std::string Goal;
+  std::string Met;  // "yes", "no" or "—"
+};
+
+std::string Ms(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f ms", seconds * 1000);
+  return text;
+}
+
+std::string Mib(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
+  return text;
+}
+
+std::string Fixed(double value, const char* suffix = "") {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%s", value, suffix);
+  return text;
+}
+
+std::string Met(bool met) { return met ? "yes" : "no"; }
+
+// The medians of named series, filled run by run so that every figure and its yardstick are
+// measured side by side.
+class TSeries {
+ public:
+  void Add(const std::string& name, double value) { FValues[name].push_back(value); }
+  bool Has(const std::string& name) const { return FValues.count(name) > 0; }
+  double Median(const std::string& name) const {
+    const auto it = FValues.find(name);
+    return it == FValues.end() ? 0 : ::Median(it->second);
+  }
+  double Max(const std::string& name) const {
+    double m = 0;
+    if (const auto it = FValues.find(name); it != FValues.end())
+      for (double v : it->second) m = std::max(m, v);
+    return m;
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> FValues;
+};
+
+// Runs a program measured; raises when it fails.
+TProcessResult MustRun(const std::vector<std::string>& argv, const fs::path& dir) {
+  const TProcessResult r = RunMeasured(argv, dir.string());
+  if (r.Status != 0) {
+    std::ostringstream text;
+    text << argv[0] << " failed with status " << r.Status << " in " << dir.string();
+    throw std::runtime_error(text.str());
+  }
+  return r;
+}
+
+// Figures of the window benchmark program: lines "name seconds".
+std::map<std::string, double> RunWindowBench(const std::string& program, const fs::path& list,
+                                             int runs, const fs::path& out) {
+  const std::string command = "'" + program + "' '" + list.string() + "' " + std::to_string(runs) +
+                              " > '" + out.string() + "' 2> '" + out.string() + ".err'";
+  std::map<std::string, double> figures;
+  if (std::system(command.c_str()) != 0) throw std::runtime_error(program + " failed");
+  std::istringstream lines(ReadFileBytes(out.string()));
+  std::string name;
+  double seconds = 0;
+  while (lines >> name >> seconds) figures[name] = seconds;
+  return figures;
+}
+
+int Run(const TOptions& o) {
+  const bool ownDir = o.Dir.empty();
+  fs::path dir = o.Dir;
+  if (ownDir) {
+    std::string pattern = (fs::temp_directory_path() / "kelvaro-bench.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work directory");
+    dir = pattern;
+  }
+  fs::create_directories(dir);
+  struct TCleanUp {
+    bool own;
+    fs::path dir;
+    ~TCleanUp() {
+      std::error_code ignored;
+      if (own) fs::remove_all(dir, ignored);
+    }
+  } cleanUp{ownDir, dir};
+
+  // The lists: the main one, its first tenth, and the main one with one 5,000-byte line.
+  TPluListOptions mainList;
+  mainList.Lines = o.Lines;
+  TPluListOptions tenthList = mainList;
+  tenthList.Lines = std::max<long long>(1, o.Lines / 10);
+  TPluListOptions longList = mainList;
+  longList.LongLineAt = o.Lines / 2;
+  const fs::path mainCsv = dir / "PLU.CSV", tenthCsv = dir / "PLU-tenth.CSV",
+                 longCsv = dir / "PLU-long.CSV";
+  const double fileBytes = static_cast<double>(WritePluList(mainCsv.string(), mainList));
+  WritePluList(tenthCsv.string(), tenthList);
+  WritePluList(longCsv.string(), longList);
+
+  const fs::path kelvaroDir = dir / "kelvaro", tenthDir = dir / "kelvaro-tenth",
+                 longDir = dir / "kelvaro-long", awkDir = dir / "awk", pyDir = dir / "python";
+  for (const fs::path& d : {kelvaroDir, tenthDir, longDir, awkDir, pyDir})
+    fs::create_directories(d);
+  const std::string awkPeer = (fs::path(o.Peers) / "peer_export.awk").string();
+  const std::string pyPeer = (fs::path(o.Peers) / "peer_export.py").string();
+  // A machine without awk or python3 measures without the peers rather than failing.
+  const bool havePeers = o.PeerRuns > 0 && fs::exists(awkPeer) && fs::exists(pyPeer) &&
+                         std::system("command -v awk >/dev/null && command -v python3 >/dev/null") == 0;
+
+  // A first export outside the figures: it fills the caches and gives PLUDAT's size.
+  MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
+  const auto pludatBytes = static_cast<std::uint64_t>(fs::file_size(kelvaroDir / "PLUDAT"));
+
+  TSeries s;
+  for (int run = 0; run < o.Runs; ++run) {
+    s.Add("read", ReadWholeSeconds(mainCsv.string()));
+    s.Add("read-huge", ReadWholeHugePagesSeconds(mainCsv.string()));
+    s.Add("write", WriteBytesSeconds((dir / "limit.out").string(), pludatBytes));
+    s.Add("open", OpenSeconds(mainCsv.string()));
+    std::int64_t records = 0;
+    s.Add("walk", WalkSeconds(mainCsv.string(), records));
+    if (records != o.Lines) throw std::runtime_error("the walk did not reach every record");
+    const TProcessResult exported = MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
+    s.Add("export", exported.Seconds);
+    s.Add("peak", static_cast<double>(exported.PeakBytes));
+    s.Add("export-tenth", MustRun({o.Cli, "export", tenthCsv.string()}, tenthDir).Seconds);
+    const TProcessResult longRun = MustRun({o.Cli, "export", longCsv.string()}, longDir);
+    s.Add("export-long", longRun.Seconds);
+    s.Add("peak-long", static_cast<double>(longRun.PeakBytes));
+    if (havePeers && run < o.PeerRuns) {
+      s.Add("awk", MustRun({"awk", "-f", awkPeer, mainCsv.string()}, awkDir).Seconds);
+      s.Add("python", MustRun({"python3", pyPeer, mainCsv.string()}, pyDir).Seconds);
+    }
+  }
+
+  const double read = s.Median("read"), write = s.Median("write"), limit = read + write;
+  const double open = s.Median("open"), walk = s.Median("walk"), exportS = s.Median("export");
+  const double peak = s.Max("peak"), budget = 1.3 * fileBytes + 32.0 * 1024 * 1024;
+  std::vector<TRow> rows;
+  rows.push_back({"read the list whole (limit)", Ms(read), "1.00", "—", "—"});
+  rows.push_back({"read it whole into huge pages (for comparison)", Ms(s.Median("read-huge")),
+                  Fixed(s.Median("read-huge") / read, " × read"), "—", "—"});
+  rows.push_back(
+      {"write PLUDAT's bytes (limit)", Ms(write), Fixed(write / read, " × read"), "—", "—"});
+  rows.push_back(
+      {"open", Ms(open), Fixed(open / read, " × read"), "≤ 1.5 × read", Met(open <= 1.5 * read)});
+  rows.push_back({"walk (4 fields per record)", Ms(walk), Fixed(walk / read, " × read"), "—", "—"});
+  rows.push_back({"export (kelvaro-cli process)", Ms(exportS), Fixed(exportS / limit, " × limit"),
+                  "≤ 3 × (read + write)", Met(exportS <= 3 * limit)});
+  rows.push_back({"export peak memory", Mib(peak), Fixed(peak / budget, " × budget"),
+                  "≤ 1.3 × file + 32 MiB = " + Mib(budget), Met(peak <= budget)});
+  if (havePeers) {
+    const double awk = s.Median("awk"), python = s.Median("python");
+    rows.push_back({"awk peer (mawk)", Ms(awk), Fixed(awk / exportS, " × export"), "≥ 10 × export",
+                    Met(awk >= 10 * exportS)});
+    rows.push_back(
+        {"Python peer (csv module)", Ms(python), Fixed(python / exportS, " × export"), "—", "—"});
+  } else {
+    rows.push_back({"peers", o.PeerRuns > 0 ? "not found in " + o.Peers : "left out", "", "", "—"});
+  }
+  const double tenth = s.Median("export-tenth"), longS = s.Median("export-long");
+  rows.push_back({"export of " + std::to_string(tenthList.Lines) + " lines", Ms(tenth),
+                  Fixed(exportS / tenth, " : 1 (full list to tenth)"), "9 to 11",
+                  Met(exportS >= 9 * tenth && exportS <= 11 * tenth)});
+  rows.push_back({"export with one 5,000-byte line", Ms(longS), Fixed(longS / exportS, " × export"),
+                  "≤ 2 × export", Met(longS <= 2 * exportS)});
+  rows.push_back({"its peak memory", Mib(s.Max("peak-long")),
+                  Fixed(s.Max("peak-long") / budget, " × budget"), "—", "—"});
+
+  if (!o.Window.empty() && fs::exists(o.Window)) {
+    const auto w = RunWindowBench(o.Window, mainCsv, o.Runs, dir / "window.out");
+    const double reload = w.count("reload") ? w.at("reload") : 0;
+    rows.push_back({"window: reload", Ms(reload), Fixed(reload / open, " × open"), "≤ 2 × open",
+                    Met(reload <= 2 * open)});
+    for (const char* key : {"page-last", "page-middle"}) {
+      const double page = w.count(key) ? w.at(key) : 0;
+      rows.push_back({std::string("window: page after a jump to the ") +
+                          (std::strcmp(key, "page-last") == 0 ? "last record" : "middle"),
+                      Ms(page), Fixed(page / 0.020, " × goal"), "≤ 20 ms", Met(page <= 0.020)});
+    }
+  } else {
+    rows.push_back({"window figures", "pending: the main window is not built yet", "", "", "—"});
+  }
+
+  std::printf(
+      "Kelvaro benchmarks: %lld lines (%.1f MB), PLUDAT %.1f MB, %d runs (peers %d), "
+      "%ld cores\n\n",
+      o.Lines, fileBytes / 1e6, static_cast<double>(pludatBytes) / 1e6, o.Runs,
+      havePeers ? std::min(o.PeerRuns, o.Runs) : 0, ::sysconf(_SC_NPROCESSORS_ONLN));
+  if (o.Lines != 1000000)
+    std::printf(
+        "(The goals are set for a list of 1,000,000 lines; on %lld they only show that every "
+        "figure is made.)\n\n",
+        o.Lines);
+  std::printf("| Figure | Measured (median) | Ratio | Goal | Met? |\n|---|---|---|---|---|\n");
+  for (const TRow& r : rows)
+    std::printf("| %s | %s | %s | %s | %s |\n", r.Figure.c_str(), r.Measured.c_str(),
+                r.Ratio.c_str(), r.Goal.c_str(), r.Met.c_str());
+
+  // Same bytes as the Python peer, which reads quoted names as Kelvaro does.
+  if (havePeers) {
+    const bool same = ReadFileBytes((kelvaroDir / "PLUDAT").string()) ==
+                      ReadFileBytes((pyDir / "PLUDAT").string());
+    std::printf("\nPLUDAT is byte for byte the Python peer's: %s\n", same ? "yes" : "NO");
+    if (!same) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (RunMeasuredChild(argc, argv)) return 0;
+  InitMeasure();
+  TOptions options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelvaro-bench: %s\n", e.what());
+    return 1;
+  }
+}
