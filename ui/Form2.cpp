@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "platform/widgets/Application.h"
+#include "ui/WindowFont.h"
 #include "ui_Form2.h"
 
 TForm2::TForm2(std::string settingsPath, QWidget* parent)
@@ -11,6 +12,7 @@ TForm2::TForm2(std::string settingsPath, QWidget* parent)
       FSettingsPath(std::move(settingsPath)),
       OpenDialog1(this) {
   ui->setupUi(this);
+  setFont(WindowFont());
   // Sizeable, with a close box but no minimise or maximise box, and placed where designed.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

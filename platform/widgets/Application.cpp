@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "platform/sysutils/Exception.h"
+
 namespace {
 
 void Run(TApplication& app, QMessageBox& box) {
@@ -19,6 +21,7 @@ std::string TApplication::ErrorDisplayText(const std::string& message) {
 }
 
 void TApplication::HandleException(const std::exception& e) {
+  if (dynamic_cast<const EAbort*>(&e)) return;  // the silent exception
   const std::string text = ErrorDisplayText(e.what());
   QMessageBox box(QMessageBox::Critical, FTitle,
                   QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),

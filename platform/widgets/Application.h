@@ -23,7 +23,7 @@ class TApplication {
 
   // The error display: a box titled Title(), with the error icon and one OK button, showing
   // e.what() (as local 8-bit text) with a full stop added when its last byte sorts after ".".
-  // Returns when the operator has confirmed it; the program then goes on.
+  // Returns when the operator has confirmed it; the program then goes on. EAbort shows nothing.
   void HandleException(const std::exception& e);
 
   // The plain notice: a box titled Title(), one OK button, no icon, centred on the screen.

@@ -1,0 +1,114 @@
+#include "ui/Form1.h"
+
+#include <QEvent>
+#include <QLocale>
+
+#include "export/PluExport.h"
+#include "export/Transfer.h"
+#include "platform/sysutils/FileUtils.h"
+#include "platform/widgets/Application.h"
+#include "ui/Form2.h"
+#include "ui/PriceText.h"
+#include "ui/WindowFont.h"
+#include "ui_Form1.h"
+
+namespace {
+
+QString Local8(const std::string& bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(std::string settingsPath, QWidget* parent)
+    : QWidget(parent),
+      Fields(SetUpPluList(SdfDataSet1)),
+      ui(std::make_unique<Ui::TForm1>()),
+      FSettingsPath(std::move(settingsPath)) {
+  ui->setupUi(this);
+  setFont(WindowFont());
+  move(329, 141);
+  DataSource1.SetDataSet(&SdfDataSet1);
+  Fields.Field6.OnGetText = [this](TField& sender, std::string& text, bool displayText) {
+    SdfDataSet1Field6GetText(sender, text, displayText);
+  };
+  ui->DBGrid1->SetColumns({
+      {"Field1", QString::fromUtf8("Sıra No"), 48},
+      {"Field2", QString::fromUtf8("Adı"), 185},
+      {"Field8", QStringLiteral("Flag"), 48},
+      {"Field4", QStringLiteral("UrunKodu"), 61},
+      {"Field6", QString::fromUtf8("Fiyatı"), 53},
+  });
+  ui->DBGrid1->SetDataSource(&DataSource1);
+  // The grid fills the group box below its caption, as designed, whatever the style's frame.
+  ui->GroupBox1->installEventFilter(this);
+  connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  // The first control in tab order has the focus when the window first shows.
+  ui->Button1->setFocus();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  // The grid is a Qt child and outlives these members otherwise.
+  ui->DBGrid1->SetDataSource(nullptr);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->GroupBox1 && event->type() == QEvent::Resize)
+    ui->DBGrid1->setGeometry(ui->GroupBox1->rect().adjusted(2, 15, -2, -2));
+  return QWidget::eventFilter(watched, event);
+}
+
+TDBGrid& TForm1::DBGrid1() const { return *ui->DBGrid1; }
+QPushButton& TForm1::Button2() const { return *ui->Button2; }
+
+void TForm1::FormCreate() { SdfDataSet1.Close(); }
+
+void TForm1::Button1Click() {
+  try {
+    SdfDataSet1.Close();
+    const std::string path = ReadCsvPath(FSettingsPath);
+    FForm2->SetCsvPath(Local8(path));
+    // The field now holds the path just read; its bytes are used as read, since a path that
+    // is not valid text would not come back unchanged from the field.
+    if (FileExists(path)) {
+      SdfDataSet1.SetFileName(path);
+      setWindowTitle(Local8(path));
+      SdfDataSet1.Open();
+    } else {
+      Application().ShowNotice(QStringLiteral("Dosya bulunamadi..."));
+    }
+  } catch (const std::exception& e) {
+    Application().HandleException(e);
+  }
+  ui->Button2->setEnabled(SdfDataSet1.Active());
+}
+
+void TForm1::Button2Click() {
+  if (!SdfDataSet1.Active()) {
+    // Nothing to send: an empty "PLUDAT" would empty the scales' price list.
+    ui->Button2->setEnabled(false);
+    return;
+  }
+  try {
+    WritePluDat(SdfDataSet1);
+  } catch (const std::exception& e) {
+    Application().HandleException(e);
+    return;
+  }
+  ui->Button2->setEnabled(false);
+  const std::string notice = TransferNotice(StartTransfer());
+  if (!notice.empty()) Application().ShowNotice(QString::fromLatin1(notice));
+}
+
+void TForm1::Button3Click() { FForm2->exec(); }
+
+void TForm1::Button4Click() { close(); }
+
+void TForm1::SdfDataSet1Field6GetText(TField& sender, std::string& text, bool displayText) {
+  text = sender.AsString();
+  if (displayText) text = PriceDisplayText(text, QLocale().decimalPoint().toStdString());
+}
