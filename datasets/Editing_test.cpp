@@ -9,18 +9,10 @@
 
 #include "datasets/SdfData.h"
 #include "datasets/TestFiles.h"
+#include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 TStringList ListOf(std::initializer_list<const char*> entries) {
   TStringList list;
@@ -306,7 +298,8 @@ TEST(Editing, CalculatedFieldsAreWrittenInOnCalcFieldsAndDataFieldsAreRefused) {
   ds.AddField(std::move(calc));
   std::string dataWriteError;
   ds.OnCalcFields = [&](TDataSet& d) {
-    d.FieldByName("Twice").SetAsString(d.FieldByName("A").AsString() + d.FieldByName("A").AsString());
+    d.FieldByName("Twice").SetAsString(d.FieldByName("A").AsString() +
+                                       d.FieldByName("A").AsString());
     dataWriteError = ErrorOf([&] { d.FieldByName("A").SetAsString("x"); });
   };
   ds.SetFileName(dir.Write("d.csv", "ab\r\ncd\r\n"));
@@ -442,7 +435,8 @@ TEST(Editing, FailedWriteBackLeavesTheOldFileWhole) {
   ::stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
     entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);  // no temporary file left
   ds.Close();             // now the write succeeds and keeps the permissions

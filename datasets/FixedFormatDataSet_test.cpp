@@ -2,6 +2,7 @@
 
 #include "datasets/SdfData.h"
 #include "datasets/TestFiles.h"
+#include "platform/sysutils/ErrorText.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ std::vector<Def> Defs(TDataSet& ds) {
 }
 
 void PrintTo(const Def& d, std::ostream* os) { *os << d.name << "=" << d.size; }
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 }  // namespace
 
@@ -141,8 +133,8 @@ TEST(FixedFormatDataSet, TrimSpaceRemovesOnlyTrailingBlanks) {
     bool trim;
     std::string value;
   } cases[] = {
-      {"ab  ", true, "ab"},   {"  ab", true, "  ab"}, {"ab\t", true, "ab\t"},
-      {"   ", true, ""},      {"ab  ", false, "ab  "},
+      {"ab  ", true, "ab"}, {"  ab", true, "  ab"},  {"ab\t", true, "ab\t"},
+      {"   ", true, ""},    {"ab  ", false, "ab  "},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -151,7 +143,8 @@ TEST(FixedFormatDataSet, TrimSpaceRemovesOnlyTrailingBlanks) {
     ds.SetSchema(SchemaOf({"V=4"}));
     ds.SetFileName(dir.Write("f.txt", c.line + "\r\n"));
     ds.Open();
-    EXPECT_EQ(ds.FieldByName("V").AsString(), c.value) << "line: " << testing::PrintToString(c.line);
+    EXPECT_EQ(ds.FieldByName("V").AsString(), c.value)
+        << "line: " << testing::PrintToString(c.line);
   }
 }
 

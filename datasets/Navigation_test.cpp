@@ -5,18 +5,10 @@
 
 #include "datasets/SdfData.h"
 #include "datasets/TestFiles.h"
+#include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // The record numbers and first-field values of every record, walked forward.
 std::vector<std::pair<int, std::string>> Walk(TDataSet& ds) {
@@ -84,8 +76,8 @@ TEST_F(FiveLines, SetRecNoMovesToALinePositionAndIgnoresOthers) {
     std::string shown;
     int scrollEvents;
   } cases[] = {
-      {1, 5, "a5", 2}, {1, 3, "a3", 2}, {2, 6, "a2", 0}, {2, -1, "a2", 0},
-      {4, 4, "a4", 0}, {4, 0, "a1", 2},
+      {1, 5, "a5", 2},  {1, 3, "a3", 2}, {2, 6, "a2", 0},
+      {2, -1, "a2", 0}, {4, 4, "a4", 0}, {4, 0, "a1", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
@@ -116,8 +108,8 @@ TEST_F(FiveLines, SetRecNoPostsAPendingEdit) {
 TEST_F(FiveLines, RecordIdsStayWithTheirLinesAfterDeleteAndAppend) {
   ds.SetRecNo(2);
   ds.Delete();
-  EXPECT_EQ(Walk(ds), (std::vector<std::pair<int, std::string>>{
-                          {1, "a1"}, {3, "a3"}, {4, "a4"}, {5, "a5"}}));
+  EXPECT_EQ(Walk(ds),
+            (std::vector<std::pair<int, std::string>>{{1, "a1"}, {3, "a3"}, {4, "a4"}, {5, "a5"}}));
   ds.First();
   ds.SetRecNo(3);  // the third line now, whose id is 4
   EXPECT_EQ(ds.RecNo(), 4);
@@ -186,9 +178,7 @@ TEST(SdfNavigation, FilterShowsOnlyAcceptedRecordsInBothDirections) {
   TempDir dir;
   TSdfDataSet ds;
   ds.SetFileName(dir.Write("f.csv", ",x\r\nb,1\r\n,y\r\nd,2\r\ne,3\r\n,z\r\n"));
-  ds.OnFilterRecord = [](TDataSet& d, bool& accept) {
-    accept = !d.Fields()[0].AsString().empty();
-  };
+  ds.OnFilterRecord = [](TDataSet& d, bool& accept) { accept = !d.Fields()[0].AsString().empty(); };
   ds.SetFiltered(true);
   ds.Open();
   EXPECT_EQ(Walk(ds), (std::vector<std::pair<int, std::string>>{{2, "b"}, {4, "d"}, {5, "e"}}));

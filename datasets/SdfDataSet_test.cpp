@@ -4,6 +4,7 @@
 
 #include "datasets/SdfData.h"
 #include "datasets/TestFiles.h"
+#include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
 
 namespace {
@@ -44,15 +45,6 @@ std::vector<std::vector<std::string>> Rows(TDataSet& ds) {
   return rows;
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 // The three 12-character slots of a record text, trailing blanks removed.
 std::vector<std::string> Slots(const std::string& text) {
   std::vector<std::string> out;
@@ -88,7 +80,9 @@ TEST_F(SdfThreeSlots, SplitAndJoinFollowTheLineFormat) {
       {"\"Tea, green\",5", {"Tea, green", "5", ""}, "\"Tea, green\",5", {"Tea, green", "5", ""}},
       {"\"Tea\",5", {"Tea", "5", ""}, "Tea,5", {"Tea", "5", ""}},
       {"\" a \",b", {" a", "b", ""}, "a,b", {"a", "b", ""}},
-      {"\"say \"\"hi\"\"\",x", {"say \"\"hi\"\"", "x", ""}, "say \"\"hi\"\",x",
+      {"\"say \"\"hi\"\"\",x",
+       {"say \"\"hi\"\"", "x", ""},
+       "say \"\"hi\"\",x",
        {"say \"\"hi\"\"", "x", ""}},
       {"\"a\"\",b\"", {"a\"", "b\"", ""}, "a\",b\"", {"a\"", "b\"", ""}},
       {"\"Tea\" ,5", {"\"Tea\" ,5", "", ""}, "\"\"Tea\" ,5\"", {"\"Tea\" ,5", "", ""}},
@@ -96,7 +90,9 @@ TEST_F(SdfThreeSlots, SplitAndJoinFollowTheLineFormat) {
       {"\"\"\"\"", {"\"\"", "", ""}, "\"\"", {"", "", ""}},
       {"1,2,3,4", {"1", "2", "3"}, "1,2,3", {"1", "2", "3"}},
       {"1,,3,,", {"1", "", "3"}, "1,,3", {"1", "", "3"}},
-      {"Apples and pears,3", {"Apples and p", "3", ""}, "Apples and p,3",
+      {"Apples and pears,3",
+       {"Apples and p", "3", ""},
+       "Apples and p,3",
        {"Apples and p", "3", ""}},
       {",,", {"", "", ""}, "", {"", "", ""}},
   };
@@ -164,7 +160,8 @@ TEST(SdfDataSet, HeaderLineGivesTheFieldNames) {
     std::vector<std::string> schema;
     std::vector<std::string> defs;
   } cases[] = {
-      {"Code, Name ,\"Unit, price\"", {"Code", "Name ", "Unit, price"},
+      {"Code, Name ,\"Unit, price\"",
+       {"Code", "Name ", "Unit, price"},
        {"Code", "Name", "Unit, price"}},
       {"\"x\"\"y\",z", {"x", "z"}, {"x", "z"}},
       {"a,b,", {"a", "b"}, {"a", "b"}},

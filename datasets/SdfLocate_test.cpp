@@ -6,17 +6,9 @@
 #include "datasets/SdfData.h"
 #include "datasets/TestFiles.h"
 #include "platform/db/DataSource.h"
+#include "platform/sysutils/ErrorText.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // A view that counts what it is told.
 class CountingLink : public TDataLink {

@@ -1,12 +1,14 @@
 // The record-set host's contract, over a tiny in-memory dataset of its own: the buffer window
 // that data links see, scrolling, resync, disabled controls, state switches and error events.
+#include "platform/db/DataSet.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
 
 namespace {
@@ -156,15 +158,6 @@ class RecordingLink : public TDataLink {
   void RecordChanged(TField*) override { Events.push_back("record"); }
   void EditingChanged() override { Events.push_back("editing"); }
 };
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 class HostTest : public testing::Test {
  protected:
