@@ -2,7 +2,7 @@
 # Installs what Kelvaro needs to build, test and run on Debian, using sudo when not root.
 # Does nothing for packages that are already there.
 set -e
-PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev xvfb xauth"
+PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
