@@ -7,6 +7,8 @@
 
 const char* const kCliHelp =
     "Usage: kelvaro-cli export [CSV] [--send]\n"
+    "       kelvaro-cli show [CSV]\n"
+    "       kelvaro-cli check [CSV]\n"
     "       kelvaro-cli config [set PATH]\n"
     "\n"
     "Turns a PLU list (21 comma-separated columns, no title line) into the DIGI scale file\n"
@@ -17,13 +19,18 @@ const char* const kCliHelp =
     "  --send              after PLUDAT is written, start gonder.bat, looked for in the\n"
     "                      program's directory, the current directory, then PATH; it runs\n"
     "                      in the current directory and is not waited for\n"
+    "  show [CSV]          print the list as the window shows it: sequence number, name,\n"
+    "                      flag, product code and price in lira, TAB-separated\n"
+    "  check [CSV]         report records that PLUDAT would carry wrongly: no or repeated\n"
+    "                      product code, no price or one that is not whole kurus, a name\n"
+    "                      cut to 17 characters\n"
     "  config              print the configured list's path (Ayarlar.ini beside the program)\n"
     "  config set PATH     store PATH as the configured list; a relative path counts from\n"
     "                      the current directory at the time of the export\n"
     "  -h, --help          show this text\n"
     "\n"
     "Exit status: 0 done; 1 failed (an old PLUDAT then stays as it was); 2 usage error;\n"
-    "3 PLUDAT written but gonder.bat missing or not started.\n";
+    "3 PLUDAT written but gonder.bat missing or not started; 4 check found something.\n";
 
 namespace {
 
@@ -58,6 +65,19 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   return csvPath ? ExportCommand(*csvPath, send, err) : ExportConfiguredCommand(send, err);
 }
 
+// show and check: one optional CSV, else the configured list.
+int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   int (*command)(const std::string&, std::ostream&, std::ostream&)) {
+  if (args.size() == 2 && IsHelp(args[1])) {
+    out << kCliHelp;
+    return kExitOk;
+  }
+  if (args.size() > 2) return Usage(err, args[0] + " takes one CSV file");
+  if (args.size() == 2) return command(args[1], out, err);
+  const std::string csvPath = ConfiguredListPath(err);
+  return csvPath.empty() ? kExitFailure : command(csvPath, out, err);
+}
+
 int RunConfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1) return ShowConfigCommand(out, err);
   if (args[1] == "set" && args.size() == 3) return SetConfigCommand(args[2], err);
@@ -76,5 +96,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (command == "export") return RunExport(args, out, err);
   if (command == "config") return RunConfig(args, out, err);
+  if (command == "show") return RunListCommand(args, out, err, ShowCommand);
+  if (command == "check") return RunListCommand(args, out, err, CheckCommand);
   return Usage(err, "unknown command '" + command + "'");
 }

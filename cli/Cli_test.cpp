@@ -188,4 +188,52 @@ TEST_F(CliTest, UnwritableSettingsFileFails) {
   EXPECT_EQ(run.err.rfind("kelvaro-cli: Unable to write to", 0), 0u) << run.err;
 }
 
+TEST_F(CliTest, ShowPrintsTheListAsTheWindowShowsIt) {
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,\"ELMA, STARKING\",KG,1001,,1250,1,1\r\n"
+                 "2,MUZ,KG,1002,,abc,1,0\r\n"
+                 "3,\xC7\xDDLEK,KG,1003,,5,1\r\n");
+  const TRun run = Run({"show", "list.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "1\tELMA, STARKING\t1\t1001\t12.50\n"
+            "2\tMUZ\t0\t1002\tabc\n"
+            "3\t\xC7\xDDLEK\t\t1003\t0.05\n");
+}
+
+TEST_F(CliTest, CheckReportsWhatTheScalesWouldGetWrong) {
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n"
+                 "2,KASAR PEYNIRI TAM YAGLI,KG,1002,,18990,1,1\r\n"
+                 "3,MUZ,KG,,,12.5,1,1\r\n"
+                 "4,ARMUT,KG,1001,,,1,1\r\n");
+  const TRun run = Run({"check", "list.csv"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.out,
+            "record 2: name \"KASAR PEYNIRI TAM YAGLI\" is cut to \"KASAR PEYNIRI TAM\"\n"
+            "record 3: no product code\n"
+            "record 3: price \"12.5\" is not a whole number of kurus\n"
+            "record 4: product code 1001 is also in record 1\n"
+            "record 4: no price\n"
+            "4 records, 5 findings\n");
+
+  const TRun clean = Run({"check"});  // the configured list: PLU.CSV here
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "1 records, 0 findings\n");
+}
+
+TEST_F(CliTest, ShowAndCheckFailOnAMissingList) {
+  for (const char* command : {"show", "check"}) {
+    const TRun named = Run({command, "none.csv"});
+    EXPECT_EQ(named.status, 1) << command;
+    EXPECT_EQ(named.err.rfind("kelvaro-cli: Cannot open file \"", 0), 0u) << named.err;
+    fs::remove(work / "PLU.CSV");
+    const TRun configured = Run({command});
+    EXPECT_EQ(configured.status, 1) << command;
+    EXPECT_EQ(configured.err, "kelvaro-cli: Dosya bulunamadi...\n");
+    WriteFileBytes((work / "PLU.CSV").string(), "1,A,KG,1,,1,1,1\r\n");
+  }
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include "platform/sysutils/FileUtils.h"
 #include "platform/widgets/Application.h"
 #include "ui/Form2.h"
-#include "ui/PriceText.h"
+#include "export/PriceText.h"
 #include "ui/WindowFont.h"
 #include "ui_Form1.h"
 

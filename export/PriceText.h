@@ -1,4 +1,4 @@
-// The price display of the main window: the list stores prices in kurus ("1250"); the window
+// The price display of the PLU list: the list stores prices in kurus ("1250"); the window
 // shows them in lira with two decimals ("12.50", or "12,50" where the decimal separator is a
 // comma).
 #pragma once

@@ -1,4 +1,4 @@
-#include "ui/PriceText.h"
+#include "export/PriceText.h"
 
 #include <algorithm>
 
