@@ -1,14 +1,12 @@
 // Editing and saving over the text datasets.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include "datasets/SdfData.h"
-#include "datasets/TestFiles.h"
+#include "platform/classes/TestFiles.h"
 #include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
 
@@ -418,16 +416,10 @@ TEST(Editing, FailedWriteBackLeavesTheOldFileWhole) {
   ds.Fields()[0].SetAsString("changed");
   ds.Post();
 
-  // Let the process write at most a few kilobytes: the write of the whole list is cut short.
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const std::string error = ErrorOf([&] { ds.RewriteAndSave(); });
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  const std::string error = ErrorOf([&] {
+    const FileSizeLimit fullDisk(4096);  // the write of the whole list is cut short
+    ds.RewriteAndSave();
+  });
 
   EXPECT_EQ(error, "Stream write error");
   EXPECT_EQ(dir.Read("big.csv"), big);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "datasets/SdfData.h"
-#include "datasets/TestFiles.h"
+#include "platform/classes/TestFiles.h"
 #include "platform/sysutils/ErrorText.h"
 
 namespace {

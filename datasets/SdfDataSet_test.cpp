@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "datasets/SdfData.h"
-#include "datasets/TestFiles.h"
+#include "platform/classes/TestFiles.h"
 #include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
 

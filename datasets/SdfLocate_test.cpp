@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "datasets/SdfData.h"
-#include "datasets/TestFiles.h"
+#include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"
 #include "platform/sysutils/ErrorText.h"
 

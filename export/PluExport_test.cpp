@@ -1,16 +1,15 @@
 #include "export/PluExport.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "datasets/SdfData.h"
 #include "export/PluList.h"
 #include "platform/classes/FileStream.h"
+#include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +25,9 @@ std::string Tabs(std::string s) {
 class PluExportTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_export_" + std::to_string(::getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("kelvaro_export_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     SetUpPluList(list);
@@ -69,7 +68,8 @@ TEST_F(PluExportTest, WritesTwoLinesPerRecordAsTheListReadsThem) {
       "\r\n"
       "3,MAYDANOZ\n"
       // Windows-1254 bytes pass through; a long name is cut to 17 bytes.
-      "4,KA\xDE" "AR PEYN\xDDR\xDD TAM YA\xD0LI,KG,1004,,18990,1,1\r\n"
+      "4,KA\xDE"
+      "AR PEYN\xDDR\xDD TAM YA\xD0LI,KG,1004,,18990,1,1\r\n"
       // Values are trimmed at both ends: the blanks a quoted value keeps, a trailing TAB.
       "5,\" DOMATES \",KG, 1005,,  890 ,1,1\r\n"
       "6,LIMON\t,KG,1006,,500,1,1\r\n"
@@ -82,25 +82,25 @@ TEST_F(PluExportTest, WritesTwoLinesPerRecordAsTheListReadsThem) {
   link.changes = 0;
   WritePluDat(list, (dir / "PLUDAT").string());
 
-  EXPECT_EQ(Pludat(),
-            Tabs("WHFAUrunKodu→BFiyat→C17→E5→FFlagUrunKodu0000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFAUrunKodu→B1→C7→DAdi              →") +
-            Tabs("WHFA1001→B1250→C17→E5→F110010000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA1001→B1→C7→DELMA AMASYA      →") +
-            Tabs("WHFA1002→B1490→C17→E5→F110020000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA1002→B1→C7→DELMA, STARKING   →") +
-            Tabs("WHFA→B→C17→E5→F0000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA→B1→C7→D                 →") +
-            Tabs("WHFA→B→C17→E5→F0000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA→B1→C7→DMAYDANOZ         →") +
-            Tabs("WHFA1004→B18990→C17→E5→F110040000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA1004→B1→C7→DKA\xDE" "AR PEYN\xDDR\xDD TAM→") +
-            Tabs("WHFA1005→B890→C17→E5→F110050000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA1005→B1→C7→DDOMATES          →") +
-            Tabs("WHFA1006→B500→C17→E5→F110060000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA1006→B1→C7→DLIMON            →") +
-            Tabs("WHFA1007→B12.5→C17→E5→F10070000001→G0997→H0→K0→Q7400→") +
-            Tabs("WHFA1007→B1→C7→DMUZ              →"));
+  EXPECT_EQ(Pludat(), Tabs("WHFAUrunKodu→BFiyat→C17→E5→FFlagUrunKodu0000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFAUrunKodu→B1→C7→DAdi              →") +
+                          Tabs("WHFA1001→B1250→C17→E5→F110010000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA1001→B1→C7→DELMA AMASYA      →") +
+                          Tabs("WHFA1002→B1490→C17→E5→F110020000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA1002→B1→C7→DELMA, STARKING   →") +
+                          Tabs("WHFA→B→C17→E5→F0000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA→B1→C7→D                 →") +
+                          Tabs("WHFA→B→C17→E5→F0000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA→B1→C7→DMAYDANOZ         →") +
+                          Tabs("WHFA1004→B18990→C17→E5→F110040000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA1004→B1→C7→DKA\xDE"
+                               "AR PEYN\xDDR\xDD TAM→") +
+                          Tabs("WHFA1005→B890→C17→E5→F110050000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA1005→B1→C7→DDOMATES          →") +
+                          Tabs("WHFA1006→B500→C17→E5→F110060000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA1006→B1→C7→DLIMON            →") +
+                          Tabs("WHFA1007→B12.5→C17→E5→F10070000001→G0997→H0→K0→Q7400→") +
+                          Tabs("WHFA1007→B1→C7→DMUZ              →"));
 
   // The walk left the dataset open on its last record, and the view was not told per record.
   EXPECT_TRUE(list.Active());
@@ -158,19 +158,11 @@ TEST_F(PluExportTest, WriteFailureMidWalkKeepsTheOldFileExactly) {
   OpenList(csv);
   WriteFileBytes((dir / "PLUDAT").string(), "old PLUDAT");
 
-  // A file size limit makes the system cut the write short, as a full disk would.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &small);
   try {
+    const FileSizeLimit fullDisk(4096);
     WritePluDat(list, (dir / "PLUDAT").string());
-    setrlimit(RLIMIT_FSIZE, &old);
     FAIL() << "no error";
   } catch (const EWriteError& e) {
-    setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_STREQ(e.what(), "Stream write error");
   }
   EXPECT_EQ(Pludat(), "old PLUDAT");

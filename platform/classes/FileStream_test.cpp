@@ -1,12 +1,12 @@
 #include "platform/classes/FileStream.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/classes/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +16,8 @@ class FileStreamTest : public testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("kelvaro_fs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("kelvaro_fs_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -66,19 +67,11 @@ TEST_F(FileStreamTest, CreateErrorLeavesNoTrace) {
 TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
   const auto target = dir / "PLUDAT";
   std::ofstream(target) << "old";
-  // A file size limit makes the system cut the write short, as a full disk would.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
   try {
+    const FileSizeLimit fullDisk(1000);
     WriteFileBytes(target.string(), std::string(5000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &old);
     FAIL() << "no error";
   } catch (const EWriteError& e) {
-    setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_STREQ(e.what(), "Stream write error");
   }
   EXPECT_EQ(ReadFileBytes(target.string()), "old");

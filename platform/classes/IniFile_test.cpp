@@ -1,14 +1,13 @@
 #include "platform/classes/IniFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
 
 #include "platform/classes/FileStream.h"
+#include "platform/classes/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +17,8 @@ class IniFileTest : public testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("kelvaro_ini_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("kelvaro_ini_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     path = (dir / "Ayarlar.ini").string();
@@ -110,8 +110,7 @@ TEST_F(IniFileTest, WriteChangesOnlyItsKeyAndKeepsEveryOtherByte) {
       {"replaced in place, name as spelt",
        "; c\r\n[settings]\r\n  dy = old \r\n;x\r\n[Other]\nDY=keep\n",
        "; c\r\n[settings]\r\ndy=new\r\n;x\r\n[Other]\nDY=keep\n"},
-      {"added after the last key",
-       "[Settings]\r\nA=1\r\n;note\r\n\r\n[Other]\r\nB=2\r\n",
+      {"added after the last key", "[Settings]\r\nA=1\r\n;note\r\n\r\n[Other]\r\nB=2\r\n",
        "[Settings]\r\nA=1\r\nDY=new\r\n;note\r\n\r\n[Other]\r\nB=2\r\n"},
       {"added under an empty section", "[Settings]\r\n[Other]\r\n",
        "[Settings]\r\nDY=new\r\n[Other]\r\n"},
@@ -190,16 +189,11 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
 TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile) {
   const std::string before = "; keep me\r\n[Settings]\r\nDY=old\r\n";
   WriteFileBytes(path, before);
-  // A file size limit makes the system cut the write short, as a full disk would.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  TIniFile ini(path);
-  ExpectRefused(ini, "Settings", "DY", std::string(5000, 'x'), path);
-  setrlimit(RLIMIT_FSIZE, &old);
+  {
+    const FileSizeLimit fullDisk(1000);
+    TIniFile ini(path);
+    ExpectRefused(ini, "Settings", "DY", std::string(5000, 'x'), path);
+  }
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(FilesIn(), 1);
 }
