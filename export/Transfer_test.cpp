@@ -12,6 +12,7 @@
 #include "export/PluExport.h"
 #include "export/PluList.h"
 #include "platform/classes/FileStream.h"
+#include "platform/launch/LaunchTestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,25 +21,8 @@ namespace {
 // Works in a directory of its own, made current, with an empty directory first on PATH.
 class TransferTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_transfer_" + std::to_string(::getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "path");
-    oldCwd = fs::current_path();
-    fs::current_path(dir);
-    if (const char* p = std::getenv("PATH")) oldPath = p;
-    ::setenv("PATH", ((dir / "path").string() + ":/usr/bin:/bin").c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", oldPath.c_str(), 1);
-    fs::current_path(oldCwd);
-    fs::remove_all(dir);
-  }
-
-  fs::path dir, oldCwd;
-  std::string oldPath;
+  const LaunchTestDir work{"kelvaro_transfer_"};
+  const fs::path dir = work.Path();
 };
 
 TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/launch/LaunchTestDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,23 +21,6 @@ namespace {
 // Each test works in a directory of its own, made current, with PATH holding dir/path first.
 class LaunchTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_launch_" + std::to_string(::getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "path");
-    dir = fs::canonical(dir);
-    oldCwd = fs::current_path();
-    fs::current_path(dir);
-    if (const char* p = std::getenv("PATH")) oldPath = p;
-    ::setenv("PATH", ((dir / "path").string() + ":/usr/bin:/bin").c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", oldPath.c_str(), 1);
-    fs::current_path(oldCwd);
-    fs::remove_all(dir);
-  }
   static void WriteScript(const fs::path& path, const std::string& body) {
     std::ofstream(path) << body;
   }
@@ -52,8 +37,8 @@ class LaunchTest : public testing::Test {
     return fs::exists(path);
   }
 
-  fs::path dir, oldCwd;
-  std::string oldPath;
+  const LaunchTestDir work{"kelvaro_launch_"};
+  const fs::path dir = work.Path();
 };
 
 }  // namespace
