@@ -163,9 +163,6 @@ class TSdfDataSet : public TFixedFormatDataSet {
   void LineToBuffer(std::string_view line, TRecordBuffer buffer) override;
 
  private:
-  // Splits line into the slots of out (RecordLength bytes, blank-filled by the caller).
-  void SplitInto(std::string_view line, char* out) const;
-
   char FDelimiter = ',';
   bool FFirstLineAsSchema = false;
 };

@@ -34,6 +34,17 @@ inline const char* FindByte(const char* p, const char* end, char c) {
   return p;
 }
 
+// The closing quote of the quoted field that opens at p: the first later quote followed by
+// the end of the line, the delimiter, CR or LF; end when there is none.
+const char* ClosingQuote(const char* p, const char* end, char delimiter) {
+  for (++p; p < end; ++p) {
+    if (*p != kQuote) continue;
+    const char* next = p + 1;
+    if (next == end || *next == delimiter || *next == '\r' || *next == '\n') return p;
+  }
+  return end;
+}
+
 // Walks the fields of one stored line and hands each value to put(fieldIndex, value); the
 // fields the line does not reach are not handed over. One forward pass that never reads past
 // the line; fields beyond fieldCount are not looked at.
@@ -44,23 +55,21 @@ void SplitLine(std::string_view line, char delimiter, std::size_t fieldCount, Pu
   for (std::size_t f = 0; f < fieldCount; ++f) {
     while (p < end && IsSkipped(*p)) ++p;
     if (p == end) return;
-    const char* start = p;
-    if (*p == kQuote) {
-      // A quote closes the field only before the end, the delimiter, CR or LF.
-      ++p;
-      while (p < end && !(*p == kQuote && (p + 1 == end || p[1] == delimiter || p[1] == '\r' ||
-                                           p[1] == '\n')))
-        ++p;
-      if (p < end) ++start;  // closed: the value lies between the quotes
-    } else {
+    if (*p != kQuote) {
+      const char* const start = p;
       p = FindByte(p, end, delimiter);
+      put(f, std::string_view(start, static_cast<std::size_t>(p - start)));
+    } else {
+      const char* const close = ClosingQuote(p, end, delimiter);
+      if (close == end) {  // unclosed: the rest of the line, opening quote included
+        put(f, std::string_view(p, static_cast<std::size_t>(end - p)));
+        return;
+      }
+      put(f, std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)));
+      p = FindByte(close, end, delimiter);  // whatever follows the closing quote is dropped
     }
-    put(f, std::string_view(start, static_cast<std::size_t>(p - start)));
-    if (p < end && *p == kQuote) {  // whatever follows a closing quote is dropped
-      const void* d = std::memchr(p, delimiter, static_cast<std::size_t>(end - p));
-      p = d ? static_cast<const char*>(d) : end;
-    }
-    if (p < end && *p == delimiter) ++p;
+    if (p == end) return;
+    ++p;  // past the delimiter
   }
 }
 

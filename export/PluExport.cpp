@@ -10,8 +10,20 @@
 
 namespace {
 
-void AppendItem(std::string& out, std::string_view tag, std::string_view value) {
-  out.append(tag).append(value).push_back('\t');
+// Copies piece to `to` and returns the end of the copy.
+char* Put(char* to, std::string_view piece) {
+  std::char_traits<char>::copy(to, piece.data(), piece.size());
+  return to + piece.size();
+}
+
+// Appends the pieces (texts and views) to out, growing it once: a record's lines are a dozen
+// short pieces, and appending them one by one would check and grow the string for each.
+template <typename... Pieces>
+void AppendPieces(std::string& out, const Pieces&... pieces) {
+  const std::size_t at = out.size();
+  out.resize(at + (std::string_view(pieces).size() + ...));
+  char* to = out.data() + at;
+  ((to = Put(to, pieces)), ...);
 }
 
 // Disables the dataset's controls for the walk and enables them again however it ends.
@@ -71,17 +83,17 @@ class TFieldReader {
 void AppendPriceLine(std::string& out, std::string_view code, std::string_view price,
                      std::string_view flag) {
   code = TrimView(code);
-  AppendItem(out, "WHFA", code);
-  AppendItem(out, "B", TrimView(price));
-  out.append("C17\tE5\tF").append(TrimView(flag)).append(code);
-  out.append("0000001\tG0997\tH0\tK0\tQ7400\t\r\n");
+  AppendPieces(out, "WHFA", code, "\tB", TrimView(price), "\tC17\tE5\tF", TrimView(flag), code,
+               "0000001\tG0997\tH0\tK0\tQ7400\t\r\n");
 }
 
 void AppendNameLine(std::string& out, std::string_view code, std::string_view name) {
-  AppendItem(out, "WHFA", TrimView(code));
+  static constexpr std::string_view kBlanks = "                 ";
+  static_assert(kBlanks.size() == kPluNameLength);
   name = TrimView(name).substr(0, kPluNameLength);
-  out.append("B1\tC7\tD").append(name).append(kPluNameLength - name.size(), ' ');
-  out.append("\t\r\n");
+  // The name item is always kPluNameLength bytes: the name, then blanks.
+  AppendPieces(out, "WHFA", TrimView(code), "\tB1\tC7\tD", name, kBlanks.substr(name.size()),
+               "\t\r\n");
 }
 
 void WritePluDat(TDataSet& dataSet, const std::string& fileName) {
