@@ -194,8 +194,9 @@ int Run(const TOptions& o) {
   const std::string awkPeer = (fs::path(o.Peers) / "peer_export.awk").string();
   const std::string pyPeer = (fs::path(o.Peers) / "peer_export.py").string();
   // A machine without awk or python3 measures without the peers rather than failing.
-  const bool havePeers = o.PeerRuns > 0 && fs::exists(awkPeer) && fs::exists(pyPeer) &&
-                         std::system("command -v awk >/dev/null && command -v python3 >/dev/null") == 0;
+  const bool havePeers =
+      o.PeerRuns > 0 && fs::exists(awkPeer) && fs::exists(pyPeer) &&
+      std::system("command -v awk >/dev/null && command -v python3 >/dev/null") == 0;
 
   // A first export outside the figures: it fills the caches and gives PLUDAT's size.
   MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
@@ -210,6 +211,9 @@ int Run(const TOptions& o) {
     std::int64_t records = 0;
     s.Add("walk", WalkSeconds(mainCsv.string(), records));
     if (records != o.Lines) throw std::runtime_error("the walk did not reach every record");
+    std::int64_t tenthRecords = 0;
+    s.Add("open-walk-tenth",
+          OpenSeconds(tenthCsv.string()) + WalkSeconds(tenthCsv.string(), tenthRecords));
     const TProcessResult exported = MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
     s.Add("export", exported.Seconds);
     s.Add("peak", static_cast<double>(exported.PeakBytes));
@@ -252,6 +256,12 @@ int Run(const TOptions& o) {
   rows.push_back({"export of " + std::to_string(tenthList.Lines) + " lines", Ms(tenth),
                   Fixed(exportS / tenth, " : 1 (full list to tenth)"), "9 to 11",
                   Met(exportS >= 9 * tenth && exportS <= 11 * tenth)});
+  // The same ratio without the process's fixed start-up and exit, which the tenth pays in full.
+  const double openWalkTenth = s.Median("open-walk-tenth");
+  rows.push_back({"open + walk of " + std::to_string(tenthList.Lines) + " lines (in process)",
+                  Ms(openWalkTenth),
+                  Fixed((open + walk) / openWalkTenth, " : 1 (full list to tenth)"), "9 to 11",
+                  Met(open + walk >= 9 * openWalkTenth && open + walk <= 11 * openWalkTenth)});
   rows.push_back({"export with one 5,000-byte line", Ms(longS), Fixed(longS / exportS, " × export"),
                   "≤ 2 × export", Met(longS <= 2 * exportS)});
   rows.push_back({"its peak memory", Mib(s.Max("peak-long")),
