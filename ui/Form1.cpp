@@ -4,21 +4,14 @@
 #include <QLocale>
 
 #include "export/PluExport.h"
+#include "export/PriceText.h"
 #include "export/Transfer.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/CellText.h"
 #include "ui/Form2.h"
-#include "export/PriceText.h"
 #include "ui/WindowFont.h"
 #include "ui_Form1.h"
-
-namespace {
-
-QString Local8(const std::string& bytes) {
-  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-}  // namespace
 
 TForm1::TForm1(std::string settingsPath, QWidget* parent)
     : QWidget(parent),
@@ -70,13 +63,11 @@ void TForm1::FormCreate() { SdfDataSet1.Close(); }
 void TForm1::Button1Click() {
   try {
     SdfDataSet1.Close();
-    const std::string path = ReadCsvPath(FSettingsPath);
-    FForm2->SetCsvPath(Local8(path));
-    // The field now holds the path just read; its bytes are used as read, since a path that
-    // is not valid text would not come back unchanged from the field.
+    FForm2->SetCsvPathBytes(ReadCsvPath(FSettingsPath));
+    const std::string path = FForm2->CsvPathBytes();  // the bytes just read, unchanged
     if (FileExists(path)) {
       SdfDataSet1.SetFileName(path);
-      setWindowTitle(Local8(path));
+      setWindowTitle(DecodeCellText(path));
       SdfDataSet1.Open();
     } else {
       Application().ShowNotice(QStringLiteral("Dosya bulunamadi..."));

@@ -92,6 +92,19 @@ TEST_F(Form1Test, ReloadWithTheFileFoundShowsTheListAndEnablesTheSend) {
   EXPECT_EQ(Rows(), QStringList{"7|AYVA|1|1007|1.00"});
 }
 
+TEST_F(Form1Test, AnEightBitPathShowsDecodedAndSurvivesASaveUnchanged) {
+  const std::string path = Write("L\xDDSTE.CSV", kList);  // "LİSTE.CSV" in Windows-1254
+  SaveDy(path);
+  Reload();
+  const QString shown = QString::fromStdString((dir / "").string()) + QString::fromUtf8("LİSTE.CSV");
+  EXPECT_EQ(Form1().windowTitle(), shown);
+  EXPECT_EQ(program->Form2().CsvPath(), shown);
+  program->Form2().Button2Click();  // "Kaydet" without a change
+  EXPECT_EQ(ReadFileBytes(ini), "[Settings]\r\nDY=" + path + "\r\n");
+  Reload();
+  EXPECT_TRUE(Form1().SdfDataSet1.Active());
+}
+
 TEST_F(Form1Test, ReloadThatFindsNoFileSaysSoAndDisablesTheSend) {
   fs::create_directory(dir / "lists");
   struct Case {

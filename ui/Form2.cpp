@@ -1,8 +1,10 @@
 #include "ui/Form2.h"
 
+#include <QFile>
 #include <QKeyEvent>
 
 #include "platform/widgets/Application.h"
+#include "platform/widgets/CellText.h"
 #include "ui/WindowFont.h"
 #include "ui_Form2.h"
 
@@ -30,18 +32,27 @@ QString TForm2::CsvPath() const { return ui->Edit1->text(); }
 
 void TForm2::SetCsvPath(const QString& path) { ui->Edit1->setText(path); }
 
-void TForm2::FormCreate() {
-  const std::string path = ReadCsvPath(FSettingsPath);
-  SetCsvPath(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+std::string TForm2::CsvPathBytes() const {
+  const QString text = ui->Edit1->text();
+  return text == FPathShown ? FPathBytes : text.toLocal8Bit().toStdString();
 }
 
+void TForm2::SetCsvPathBytes(const std::string& bytes) {
+  FPathBytes = bytes;
+  FPathShown = DecodeCellText(bytes);
+  ui->Edit1->setText(FPathShown);
+}
+
+void TForm2::FormCreate() { SetCsvPathBytes(ReadCsvPath(FSettingsPath)); }
+
 void TForm2::Button1Click() {
-  if (OpenDialog1.Execute()) SetCsvPath(OpenDialog1.FileName());
+  if (OpenDialog1.Execute())
+    SetCsvPathBytes(QFile::encodeName(OpenDialog1.FileName()).toStdString());
 }
 
 void TForm2::Button2Click() {
   try {
-    WriteCsvPath(FSettingsPath, CsvPath().toLocal8Bit().toStdString());
+    WriteCsvPath(FSettingsPath, CsvPathBytes());
   } catch (const std::exception& e) {
     Application().HandleException(e);
     return;

@@ -25,9 +25,15 @@ class TForm2 : public QDialog {
   explicit TForm2(std::string settingsPath = SettingsFilePath(), QWidget* parent = nullptr);
   ~TForm2() override;
 
-  // The path field Edit1, for the main window's reload.
+  // The path field Edit1 as the operator sees and types it.
   QString CsvPath() const;
   void SetCsvPath(const QString& path);
+  // Edit1 as a path's bytes, which is what "Kaydet" stores. Bytes put in with SetCsvPathBytes
+  // show decoded (UTF-8 when valid, else Windows-1254) and come back unchanged while the text
+  // is not edited, so an 8-bit path survives the round trip; typed text comes back as local
+  // 8-bit text.
+  std::string CsvPathBytes() const;
+  void SetCsvPathBytes(const std::string& bytes);
 
   // Reads the saved CSV path (default "PLU.CSV") into Edit1. Called by the constructor.
   void FormCreate();
@@ -46,4 +52,6 @@ class TForm2 : public QDialog {
   const std::unique_ptr<Ui::TForm2> ui;
   const std::string FSettingsPath;
   TOpenDialog OpenDialog1;
+  std::string FPathBytes;  // the last bytes put into Edit1 ...
+  QString FPathShown;      // ... and the text they showed as
 };
