@@ -221,6 +221,20 @@ TEST(SdfNavigation, FilterRejectingEverythingLeavesTheDatasetEmpty) {
   EXPECT_EQ(ErrorOf([&] { ds.GotoBookmark(mark); }), "No Records");
 }
 
+TEST(SdfNavigation, BookmarkOfAFilteredOutLineGoesToTheNextAcceptedOne) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetFileName(dir.Write("f.csv", "p\r\nq\r\nr\r\n"));
+  ds.Open();
+  ds.SetRecNo(2);
+  const TBookmark mark = ds.Bookmark();
+  ds.OnFilterRecord = [](TDataSet& d, bool& accept) { accept = d.Fields()[0].AsString() != "q"; };
+  ds.SetFiltered(true);
+  ds.First();
+  ds.GotoBookmark(mark);
+  EXPECT_EQ(ds.Fields()[0].AsString(), "r");
+}
+
 TEST(SdfNavigation, FilterChangesOnlyLaterFetches) {
   TempDir dir;
   TSdfDataSet ds;

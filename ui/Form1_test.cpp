@@ -198,6 +198,17 @@ TEST_F(Form1Test, SendWritesPluDatThenStartsGonderBatInTheCurrentDirectory) {
   EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(Form1Test, SendOfAnEmptyListWritesAnEmptyPluDatAndStillStartsGonderBat) {
+  Write("PLU.CSV", "");
+  WriteGonderBat();
+  Reload();
+  ASSERT_TRUE(Form1().Button2().isEnabled());
+  Send();
+  EXPECT_EQ(ReadFileBytes("PLUDAT"), "");
+  ASSERT_TRUE(WaitForFile("finished"));
+  EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(Form1Test, SendWithoutGonderBatWritesPluDatAndSaysSo) {
   Write("PLU.CSV", kList);
   Reload();
