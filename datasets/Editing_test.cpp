@@ -436,3 +436,23 @@ TEST(Editing, FailedWriteBackLeavesTheOldFileWhole) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(dir.Read("big.csv").substr(0, 9), "changed\r\n");
 }
+
+TEST(Editing, FailedWriteBackAtCloseStillEndsTheOpen) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("lists"));
+  const std::string path = dir.Write("lists/d.csv", "ab,cd\r\nef,gh\r\n");
+  Sdf ds;  // default fields, as wide as this file's longest line
+  ds.SetFileName(path);
+  ds.Open();
+  ds.Delete();
+  std::filesystem::remove_all(dir.Path("lists"));  // the write-back cannot create its file
+  const std::string error = ErrorOf([&] { ds.Close(); });
+  EXPECT_EQ(error.rfind("Cannot create file \"" + path + "\". ", 0), 0u) << error;
+  EXPECT_FALSE(ds.Active());
+
+  std::filesystem::create_directory(dir.Path("lists"));
+  dir.Write("lists/d.csv", "abcdefgh,x\r\n");
+  ds.Open();  // read afresh, with fields as wide as the new longest line
+  EXPECT_EQ(ds.Fields()[0].AsString(), "abcdefgh");
+  EXPECT_EQ(ds.Lines(), (Lines{"abcdefgh,x"}));
+}

@@ -75,13 +75,23 @@ void TFixedFormatDataSet::InternalClose() {
   // Only lines that an open loaded are written back: an information query has none.
   const bool writeBack = !FReadOnly && LinesModified_ && FLoaded;
   FLoaded = false;
-  if (writeBack) WriteLines(FFileName);
-  RecordLines.Clear();
-  BindFields(false);
-  if (DefaultFields()) DestroyFields();
-  CurrentIndex = -1;
-  LastRecordId = 0;
-  RecordLength = 0;
+  // A failed write-back still ends the close: the lines that were not written are dropped (the
+  // next open reads the file afresh), and fields made for this open must not outlive it.
+  const auto finish = [this] {
+    RecordLines.Clear();
+    BindFields(false);
+    if (DefaultFields()) DestroyFields();
+    CurrentIndex = -1;
+    LastRecordId = 0;
+    RecordLength = 0;
+  };
+  try {
+    if (writeBack) WriteLines(FFileName);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
 }
 
 void TFixedFormatDataSet::WriteLines(const std::string& fileName) const {

@@ -280,3 +280,18 @@ TEST(FixedFormatDataSet, ACurrentFetchOffTheLinesIsNoRecords) {
   EXPECT_EQ(ds.Fetch(false), grError);
   EXPECT_EQ(ErrorOf([&] { ds.Fetch(true); }), "No Records");
 }
+
+TEST(FixedFormatDataSet, DefinitionQueryWhileClosedKeepsFieldsAddedAfterADefaultOpen) {
+  TempDir dir;
+  TFixedFormatDataSet ds;
+  ds.SetFileName(dir.Write("f.txt", "abc\r\n"));
+  ds.Open();  // default fields
+  ds.Close();
+  TField& added = ds.AddField(std::make_unique<TStringField>("Line", 10));
+  ds.FieldDefs().SetUpdated(false);
+  ds.FieldDefs().Update();
+  ASSERT_EQ(ds.Fields().Count(), 1);
+  EXPECT_EQ(&ds.Fields()[0], &added);
+  ds.Open();
+  EXPECT_EQ(added.AsString(), "abc");
+}

@@ -68,8 +68,8 @@ class TFixedFormatDataSet : public TDataSet {
   // that byte, at most RecordLength characters).
   virtual std::string RecordToLine(const char* recordText) const;
   // The fetch's conversion: writes the record text of line into the buffer's first
-  // RecordLength bytes. The default copies LineToRecord's result; a subclass that overrides
-  // LineToRecord overrides this too (or leaves it to call LineToRecord).
+  // RecordLength bytes, as LineToRecord makes it. The default copies LineToRecord's result;
+  // TSdfDataSet splits in place, and only for itself: a subclass gets the default.
   virtual void LineToBuffer(std::string_view line, TRecordBuffer buffer);
 
   // Overrides of TDataSet.

@@ -2,6 +2,7 @@
 // and passing over that header line when fetching.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -151,6 +152,12 @@ std::string TSdfDataSet::LineToRecord(std::string_view line) const {
 }
 
 void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
+  // The split below is LineToRecord's own, done in place. A subclass may have its own
+  // LineToRecord, so it gets the general path, which calls that.
+  if (typeid(*this) != typeid(TSdfDataSet)) {
+    TFixedFormatDataSet::LineToBuffer(line, buffer);
+    return;
+  }
   TBufferMeta& meta = Meta(buffer);
   const std::size_t fieldCount = FieldWidths.size();
   if (meta.Layout != TBufferMeta::kSlotted) {

@@ -6,6 +6,7 @@
 #include "platform/classes/TestFiles.h"
 #include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
+#include "platform/sysutils/StrUtils.h"
 
 namespace {
 
@@ -341,4 +342,24 @@ TEST(SdfDataSet, RecordTooWideToAllocateFailsTheOpenClearly) {
   const std::string error = ErrorOf([&] { ds.Open(); });
   EXPECT_EQ(error.rfind("Wide: Cannot allocate a record buffer of ", 0), 0u) << error;
   EXPECT_FALSE(ds.Active());
+}
+
+TEST(SdfDataSet, SubclassWithItsOwnLineToRecordIsFetchedThroughIt) {
+  class Upper : public TSdfDataSet {
+   protected:
+    std::string LineToRecord(std::string_view line) const override {
+      std::string text = TSdfDataSet::LineToRecord(line);
+      for (char& c : text) c = UpCaseAscii(c);
+      return text;
+    }
+  };
+  TempDir dir;
+  Upper ds;
+  ds.SetFileName(dir.Write("d.csv", "abc,de\r\nf\r\n"));
+  ds.Open();
+  EXPECT_EQ(ds.Fields()[0].AsString(), "ABC");
+  EXPECT_EQ(ds.Fields()[1].AsString(), "DE");
+  ds.Next();
+  EXPECT_EQ(ds.Fields()[0].AsString(), "F");
+  EXPECT_EQ(ds.Fields()[1].AsString(), "");
 }

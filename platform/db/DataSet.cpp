@@ -77,7 +77,15 @@ void TDataSet::OpenCursor() {
 
 void TDataSet::CloseCursor() {
   FreeBuffers();
-  InternalClose();
+  // Whether the fields were made for the open ends with it, however the close goes: a later
+  // information query must not take persistent fields added since for default ones.
+  try {
+    InternalClose();
+  } catch (...) {
+    FDefaultFields = false;
+    throw;
+  }
+  FDefaultFields = false;
 }
 
 void TDataSet::CloseOnDestroy() noexcept {
