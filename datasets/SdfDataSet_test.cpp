@@ -96,6 +96,9 @@ TEST_F(SdfThreeSlots, SplitAndJoinFollowTheLineFormat) {
        "Apples and p,3",
        {"Apples and p", "3", ""}},
       {",,", {"", "", ""}, "", {"", "", ""}},
+      // A quote before CR or LF closes too; what follows it up to the delimiter is dropped.
+      {"\"a\"\rb,c", {"a", "c", ""}, "a,c", {"a", "c", ""}},
+      {"\"a\nb\",c", {"a\nb", "c", ""}, "a\nb,c", {"a\nb", "c", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
