@@ -30,9 +30,9 @@ struct TRun {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_cli_" + std::to_string(::getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("kelvaro_cli_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     for (const char* sub : {"bin", "work", "path"}) fs::create_directories(dir / sub);
     dir = fs::canonical(dir);
@@ -46,8 +46,8 @@ class CliTest : public testing::Test {
 
   // Runs kelvaro-cli in work/, with PATH holding only path/.
   TRun Run(const std::vector<std::string>& args) const {
-    std::string command = "cd " + Quoted(work.string()) + " && PATH=" +
-                          Quoted((dir / "path").string()) + " " +
+    std::string command = "cd " + Quoted(work.string()) +
+                          " && PATH=" + Quoted((dir / "path").string()) + " " +
                           Quoted((dir / "bin" / "kelvaro-cli").string());
     for (const auto& arg : args) command += " " + Quoted(arg);
     command += " >" + Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
@@ -84,13 +84,18 @@ TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
     std::vector<std::string> args;
     std::string err;
   } const cases[] = {
-      {"missing list", [](const fs::path&) {}, {"export", "nope.csv"},
+      {"missing list",
+       [](const fs::path&) {},
+       {"export", "nope.csv"},
        "Cannot open file \"" + (work / "nope.csv").string() + "\". No such file or directory"},
-      {"unreadable list", [](const fs::path& w) { fs::create_directory(w / "list.d"); },
+      {"unreadable list",
+       [](const fs::path& w) { fs::create_directory(w / "list.d"); },
        {"export", "list.d"},
        "Cannot open file \"" + (work / "list.d").string() + "\". Is a directory"},
       // Last, as it takes the list away.
-      {"no configured list", [](const fs::path& w) { fs::remove(w / "PLU.CSV"); }, {"export"},
+      {"no configured list",
+       [](const fs::path& w) { fs::remove(w / "PLU.CSV"); },
+       {"export"},
        "Dosya bulunamadi..."},
   };
   for (const auto& c : cases) {
@@ -107,8 +112,8 @@ TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() + "\". Is a directory\n");
+  EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() +
+                         "\". Is a directory\n");
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
 }
 

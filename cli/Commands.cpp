@@ -112,8 +112,10 @@ int CheckCommand(const std::string& csvPath, std::ostream& out, std::ostream& er
       } else if (const auto [at, isNew] = firstWithCode.emplace(code, records); !isNew) {
         report("product code " + code + " is also in record " + std::to_string(at->second));
       }
-      if (price.empty()) report("no price");
-      else if (!IsWholeNumber(price)) report("price \"" + price + "\" is not a whole number of kurus");
+      if (price.empty())
+        report("no price");
+      else if (!IsWholeNumber(price))
+        report("price \"" + price + "\" is not a whole number of kurus");
       if (name.size() > kPluNameLength)
         report("name \"" + name + "\" is cut to \"" + name.substr(0, kPluNameLength) + "\"");
     }

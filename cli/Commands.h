@@ -6,10 +6,10 @@
 #include <string>
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // nothing or only part of the work was done
-inline constexpr int kExitUsage = 2;    // the command line was not understood
-inline constexpr int kExitNotSent = 3;  // "PLUDAT" is written, "gonder.bat" did not start
-inline constexpr int kExitFindings = 4; // check: the list has records the scales would misread
+inline constexpr int kExitFailure = 1;   // nothing or only part of the work was done
+inline constexpr int kExitUsage = 2;     // the command line was not understood
+inline constexpr int kExitNotSent = 3;   // "PLUDAT" is written, "gonder.bat" did not start
+inline constexpr int kExitFindings = 4;  // check: the list has records the scales would misread
 
 // Writes "PLUDAT" in the current directory from the PLU list csvPath, read as the main window
 // reads it; with send, then starts "gonder.bat". Failures: the list cannot be opened or read,

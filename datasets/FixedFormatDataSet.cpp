@@ -142,8 +142,10 @@ void TFixedFormatDataSet::BuildFieldList(TStringList& list, int defaultWidth) co
     const_cast<TFixedFormatDataSet*>(this)->RemoveBlankLines(source, false);
   }
   for (int i = 0; i < source.Count(); ++i) {
-    if (!source.Names(i).empty()) list.Add(source.Get(i));
-    else list.Add(Format("%s=%d", source.Strings(i).c_str(), defaultWidth));
+    if (!source.Names(i).empty())
+      list.Add(source.Get(i));
+    else
+      list.Add(Format("%s=%d", source.Strings(i).c_str(), defaultWidth));
   }
 }
 
@@ -165,7 +167,8 @@ std::size_t TFixedFormatDataSet::FieldPosition(int fieldNo) const {
     return FieldStarts[static_cast<std::size_t>(fieldNo - 1)];
   std::size_t position = 0;
   const int count = static_cast<int>(FieldWidths.size());
-  for (int k = 1; k < fieldNo && k < count; ++k) position += FieldWidths[static_cast<std::size_t>(k - 1)];
+  for (int k = 1; k < fieldNo && k < count; ++k)
+    position += FieldWidths[static_cast<std::size_t>(k - 1)];
   return position;
 }
 

@@ -60,8 +60,10 @@ void TFixedFormatDataSet::SetFieldData(TField& field, const char* value) {
 
 void TFixedFormatDataSet::InternalPost() {
   LinesModified_ = true;
-  if (State() == dsEdit) RecordLines.Put(CurrentIndex, RecordToLine(ActiveBuffer()));
-  else InternalAddRecord(ActiveBuffer(), false);
+  if (State() == dsEdit)
+    RecordLines.Put(CurrentIndex, RecordToLine(ActiveBuffer()));
+  else
+    InternalAddRecord(ActiveBuffer(), false);
 }
 
 void TFixedFormatDataSet::InternalAddRecord(TRecordBuffer buffer, bool append) {
@@ -69,8 +71,10 @@ void TFixedFormatDataSet::InternalAddRecord(TRecordBuffer buffer, bool append) {
   ++LastRecordId;
   if (append) InternalLast();
   const std::string line = RecordToLine(buffer);
-  if (CurrentIndex < 0) RecordLines.Add(line, LastRecordId);
-  else RecordLines.Insert(CurrentIndex, line, LastRecordId);
+  if (CurrentIndex < 0)
+    RecordLines.Add(line, LastRecordId);
+  else
+    RecordLines.Insert(CurrentIndex, line, LastRecordId);
 }
 
 void TFixedFormatDataSet::InternalDelete() {

@@ -56,7 +56,8 @@ void TFixedFormatDataSet::InternalSetToRecord(TRecordBuffer buffer) {
 }
 
 bool TFixedFormatDataSet::BookmarkValid(const TBookmark& bookmark) const {
-  return Active() && bookmark.size() == 4 && RecordLines.IndexOfObject(ReadId(bookmark.data())) >= 0;
+  return Active() && bookmark.size() == 4 &&
+         RecordLines.IndexOfObject(ReadId(bookmark.data())) >= 0;
 }
 
 int TFixedFormatDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {

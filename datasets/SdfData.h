@@ -110,8 +110,8 @@ class TFixedFormatDataSet : public TDataSet {
   std::size_t FieldPosition(int fieldNo) const;
 
   // State shared with TSdfDataSet.
-  TStringList RecordLines;   // the file's lines; each line's value is its record id
-  int CurrentIndex = -1;     // -1 before the first line, Count() after the last
+  TStringList RecordLines;  // the file's lines; each line's value is its record id
+  int CurrentIndex = -1;    // -1 before the first line, Count() after the last
   std::size_t RecordLength = 0;
   std::int32_t LastRecordId = 0;
   std::size_t RecordInfoOffset = 0;
@@ -141,7 +141,7 @@ class TFixedFormatDataSet : public TDataSet {
   std::string FFileName;
   TStringList FSchema;
   bool FTrimSpace = true;
-  bool FLoaded = false;  // RecordLines came from an open (not from an information query)
+  bool FLoaded = false;       // RecordLines came from an open (not from an information query)
   std::size_t FMetaSize = 0;  // hidden header in front of each buffer allocated in this open
 };
 

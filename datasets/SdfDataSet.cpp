@@ -208,7 +208,8 @@ std::string TSdfDataSet::RecordToLine(const char* recordText) const {
   std::size_t slot = 0;
   for (const std::size_t width : FieldWidths) {
     std::string_view taken;
-    if (slot < textEnd) taken = std::string_view(recordText + slot, std::min(width, textEnd - slot));
+    if (slot < textEnd)
+      taken = std::string_view(recordText + slot, std::min(width, textEnd - slot));
     slot += width;
     const std::string_view value = TrimView(taken);
     if (value.find(FDelimiter) != std::string_view::npos) {

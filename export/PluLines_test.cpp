@@ -23,7 +23,10 @@ TEST(PluLinesTest, PriceLine) {
   const PriceCase cases[] = {
       {"1001", "1250", "1", "WHFA1001→B1250→C17→E5→F110010000001→G0997→H0→K0→Q7400→"},
       // Codes 0 to 32 are trimmed at both ends of every value.
-      {" 1001\t", "\r1250  ", "\x01" "1\n", "WHFA1001→B1250→C17→E5→F110010000001→G0997→H0→K0→Q7400→"},
+      {" 1001\t", "\r1250  ",
+       "\x01"
+       "1\n",
+       "WHFA1001→B1250→C17→E5→F110010000001→G0997→H0→K0→Q7400→"},
       {"", "1250", "1", "WHFA→B1250→C17→E5→F10000001→G0997→H0→K0→Q7400→"},
       {"1001", "", "1", "WHFA1001→B→C17→E5→F110010000001→G0997→H0→K0→Q7400→"},
       {"1001", "1250", "", "WHFA1001→B1250→C17→E5→F10010000001→G0997→H0→K0→Q7400→"},
@@ -59,7 +62,10 @@ TEST(PluLinesTest, NameLineHasAlwaysSeventeenBytesOfName) {
       {"ELMA   \t", "ELMA             "},
       {"ELMA\tAMASYA", "ELMA\tAMASYA      "},
       // Windows-1254 bytes count one each: "KAŞAR PEYNİRİ TAM YAĞLI", "ÜZÜM".
-      {"KA\xDE" "AR PEYN\xDDR\xDD TAM YA\xD0LI", "KA\xDE" "AR PEYN\xDDR\xDD TAM"},
+      {"KA\xDE"
+       "AR PEYN\xDDR\xDD TAM YA\xD0LI",
+       "KA\xDE"
+       "AR PEYN\xDDR\xDD TAM"},
       {"\xDCZ\xDCM", "\xDCZ\xDCM             "},
       {std::string(20, '\xFE'), std::string(17, '\xFE')},
   };

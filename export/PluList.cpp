@@ -6,8 +6,8 @@
 namespace {
 
 TStringField& AddStringField(TDataSet& dataSet, const char* name, int displayWidth) {
-  auto& field = static_cast<TStringField&>(
-      dataSet.AddField(std::make_unique<TStringField>(name, 65)));
+  auto& field =
+      static_cast<TStringField&>(dataSet.AddField(std::make_unique<TStringField>(name, 65)));
   field.SetDisplayWidth(displayWidth);
   return field;
 }

@@ -96,7 +96,8 @@ TEST_F(Form1Test, AnEightBitPathShowsDecodedAndSurvivesASaveUnchanged) {
   const std::string path = Write("L\xDDSTE.CSV", kList);  // "LİSTE.CSV" in Windows-1254
   SaveDy(path);
   Reload();
-  const QString shown = QString::fromStdString((dir / "").string()) + QString::fromUtf8("LİSTE.CSV");
+  const QString shown =
+      QString::fromStdString((dir / "").string()) + QString::fromUtf8("LİSTE.CSV");
   EXPECT_EQ(Form1().windowTitle(), shown);
   EXPECT_EQ(program->Form2().CsvPath(), shown);
   program->Form2().Button2Click();  // "Kaydet" without a change

@@ -80,8 +80,8 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) {
   // A file the user may not write stays untouched, as truncating it would have failed too.
   if (exists && ::access(FTarget.c_str(), W_OK) != 0) RaiseCreate(FTarget, errno);
 
-  std::string pattern = ExtractFilePath(FTarget) + "." + FTarget.substr(FTarget.rfind('/') + 1) +
-                        ".XXXXXX";
+  std::string pattern =
+      ExtractFilePath(FTarget) + "." + FTarget.substr(FTarget.rfind('/') + 1) + ".XXXXXX";
   FFd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (FFd < 0) RaiseCreate(FTarget, errno);
   FTempPath = pattern;

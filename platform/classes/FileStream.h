@@ -59,8 +59,8 @@ class TSafeFileWriter {
   void Flush();
   void Discard() noexcept;
 
-  std::string FTarget;     // full path of the file being replaced
-  std::string FTempPath;   // the temporary file beside it
+  std::string FTarget;    // full path of the file being replaced
+  std::string FTempPath;  // the temporary file beside it
   int FFd = -1;
   std::string FBuffer;
 };

@@ -126,8 +126,10 @@ void TStringList::SetValues(std::string_view name, std::string_view value) {
   std::string line(name);
   line += '=';
   line += value;
-  if (i >= 0) Put(i, line);
-  else Add(line);
+  if (i >= 0)
+    Put(i, line);
+  else
+    Add(line);
 }
 
 void TStringList::SetText(std::string text) {
@@ -148,7 +150,8 @@ void TStringList::SetText(std::string text) {
       Item item = Store(std::string_view(b, len));
       FItems.push_back(item);
     } else {
-      FItems.push_back(Item{static_cast<std::uint64_t>(b - base), static_cast<std::uint32_t>(len), 0});
+      FItems.push_back(
+          Item{static_cast<std::uint64_t>(b - base), static_cast<std::uint32_t>(len), 0});
     }
   };
   const char* p = base;

@@ -87,7 +87,8 @@ TEST(StringList, NameValueAccessIgnoresLetterCase) {
   EXPECT_EQ(list.Values("none"), "");
   list.SetValues("CODE", "5");
   list.SetValues("Unit", "kg");
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"CODE=5", "Name", "=12", "Price=6=7", "Unit=kg"}));
+  EXPECT_EQ(Lines(list),
+            (std::vector<std::string>{"CODE=5", "Name", "=12", "Price=6=7", "Unit=kg"}));
 }
 
 TEST(StringList, SavesWithCrLfAfterEveryLineAndLoadsBack) {

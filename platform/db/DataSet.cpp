@@ -21,8 +21,10 @@ void SetApplicationExceptionHandler(TExceptionHandler handler) {
 
 void HandleApplicationException(const std::exception& e) {
   if (dynamic_cast<const EAbort*>(&e)) return;
-  if (ApplicationHandler()) ApplicationHandler()(e);
-  else std::fprintf(stderr, "%s\n", e.what());
+  if (ApplicationHandler())
+    ApplicationHandler()(e);
+  else
+    std::fprintf(stderr, "%s\n", e.what());
 }
 
 TDataSet::TDataSet() = default;
@@ -347,8 +349,7 @@ void TDataSet::Resync(TResyncMode mode) {
     CursorPosChanged();
     if (GetRecord(spare, gmCurrent, true) != grOK) DatabaseError("Record not found", this);
   } else if (GetRecord(spare, gmCurrent, false) != grOK &&
-             GetRecord(spare, gmNext, false) != grOK &&
-             GetRecord(spare, gmPrior, false) != grOK) {
+             GetRecord(spare, gmNext, false) != grOK && GetRecord(spare, gmPrior, false) != grOK) {
     ClearBuffers();
     DataEvent(deDataSetChange);
     return;
@@ -372,8 +373,10 @@ void TDataSet::Resync(TResyncMode mode) {
 
 void TDataSet::CheckInactive() {
   if (!Active()) return;
-  if (HasState(csDesigning) || HasState(csUpdating)) Close();
-  else DatabaseError("Cannot perform this operation on an open dataset", this);
+  if (HasState(csDesigning) || HasState(csUpdating))
+    Close();
+  else
+    DatabaseError("Cannot perform this operation on an open dataset", this);
 }
 
 void TDataSet::CheckActive() const {
@@ -387,8 +390,10 @@ void TDataSet::CheckBrowseMode() {
     case dsEdit:
     case dsInsert:
       DataEvent(deUpdateRecord);
-      if (FModified) Post();
-      else Cancel();
+      if (FModified)
+        Post();
+      else
+        Cancel();
       break;
     case dsSetKey:
       Post();

@@ -251,9 +251,9 @@ class TDataSet : public TComponent {
   bool FAutoCalcFields = true;
   bool FFiltered = false;
   int FDisableCount = 0;
-  int FTempStateDepth = 0;  // while above 0 no data link is told anything
-  std::vector<bool> FSavedModified;  // the record-changed mark of each outer state
-  bool FPendingChange = false;       // an event while controls were disabled
+  int FTempStateDepth = 0;            // while above 0 no data link is told anything
+  std::vector<bool> FSavedModified;   // the record-changed mark of each outer state
+  bool FPendingChange = false;        // an event while controls were disabled
   bool FPendingActiveChange = false;  // the dataset opened or closed meanwhile
   bool FDestroying = false;
 };

@@ -68,7 +68,6 @@ void TDataSet::EndInsertAppend() {
   Fire(AfterInsert);
 }
 
-
 void TDataSet::Insert() {
   BeginInsertAppend();
   const TBookmark current = GetBookmark();
@@ -84,8 +83,10 @@ void TDataSet::Insert() {
   InternalInitRecord(buffer);
   ClearCalcFields(buffer);
   SetBookmarkFlag(buffer, bfInserted);
-  if (hadRecords && !current.empty()) SetBookmarkData(buffer, current.data());
-  else SetBookmarkFlag(buffer, bfBOF);
+  if (hadRecords && !current.empty())
+    SetBookmarkData(buffer, current.data());
+  else
+    SetBookmarkFlag(buffer, bfBOF);
   if (FRecordCount < FBufferCount) ++FRecordCount;
   InternalInsert();
   EndInsertAppend();

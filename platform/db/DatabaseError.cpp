@@ -10,13 +10,20 @@ void DatabaseError(const std::string& message, const TComponent* component) {
 
 const char* FieldTypeName(TFieldType type) {
   switch (type) {
-    case ftString: return "String";
-    case ftSmallint: return "SmallInt";
-    case ftInteger: return "Integer";
-    case ftWord: return "Word";
-    case ftBoolean: return "Boolean";
-    case ftFloat: return "Float";
-    case ftUnknown: break;
+    case ftString:
+      return "String";
+    case ftSmallint:
+      return "SmallInt";
+    case ftInteger:
+      return "Integer";
+    case ftWord:
+      return "Word";
+    case ftBoolean:
+      return "Boolean";
+    case ftFloat:
+      return "Float";
+    case ftUnknown:
+      break;
   }
   return "Unknown";
 }

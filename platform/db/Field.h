@@ -38,7 +38,9 @@ class TField {
   const std::string& DisplayLabel() const { return FDisplayLabel; }
   void SetDisplayLabel(std::string label) { FDisplayLabel = std::move(label); }
   // DisplayLabel when set, else FieldName.
-  const std::string& DisplayName() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
+  const std::string& DisplayName() const {
+    return FDisplayLabel.empty() ? FFieldName : FDisplayLabel;
+  }
   int DisplayWidth() const { return FDisplayWidth; }
   void SetDisplayWidth(int width) { FDisplayWidth = width; }
   bool Visible() const { return FVisible; }

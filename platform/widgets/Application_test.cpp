@@ -46,13 +46,14 @@ TEST_F(ApplicationTest, ErrorDisplayAddsAFullStopAfterALastByteAboveIt) {
   struct Case {
     std::string message, text;
   } cases[] = {
-      {"Unable to write to /opt/kelvaro/Ayarlar.ini", "Unable to write to /opt/kelvaro/Ayarlar.ini."},
+      {"Unable to write to /opt/kelvaro/Ayarlar.ini",
+       "Unable to write to /opt/kelvaro/Ayarlar.ini."},
       {"Ends with a full stop.", "Ends with a full stop."},
       {"Dosya bulunamadi...", "Dosya bulunamadi..."},
       {"", ""},
-      {"Bang!", "Bang!"},          // '!' sorts before '.'
-      {"dash -", "dash -"},        // so does '-'
-      {"slash /", "slash /."},     // '/' sorts after it
+      {"Bang!", "Bang!"},       // '!' sorts before '.'
+      {"dash -", "dash -"},     // so does '-'
+      {"slash /", "slash /."},  // '/' sorts after it
       {"digit 1", "digit 1."},
       {"\xC3\xBC", "\xC3\xBC."},  // bytes above 127 sort after '.'
       {"<b>not markup</b>", "<b>not markup</b>."},

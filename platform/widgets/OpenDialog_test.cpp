@@ -19,7 +19,8 @@ class OpenDialogTest : public testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("kelvaro_open_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("kelvaro_open_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir / "sub");
     oldCwd = fs::current_path();
@@ -90,7 +91,7 @@ TEST_F(OpenDialogTest, ListsMatchingFilesWhateverTheirLetterCase) {
   open.SetFilter("CSV DOSYASI|*.CSV");
   EXPECT_FALSE(open.Execute());
   EXPECT_EQ(filters, QStringList{"CSV DOSYASI (*.CSV)"});
-  EXPECT_TRUE(detailsHidden);  // the entry reads "CSV DOSYASI"
+  EXPECT_TRUE(detailsHidden);   // the entry reads "CSV DOSYASI"
   EXPECT_EQ(shownDir, Q(dir));  // no initial directory: the current one
   EXPECT_EQ(listed, expected);
 }
