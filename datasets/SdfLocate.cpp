@@ -1,9 +1,7 @@
 // TFixedFormatDataSet: record search. There is no index: the search walks the dataset itself,
 // so every record it passes is fetched, filtered and shown like in any other movement.
-#include <vector>
 
 #include "datasets/SdfData.h"
-#include "platform/db/KeyFields.h"
 #include "platform/sysutils/StrUtils.h"
 
 namespace {
@@ -23,13 +21,14 @@ bool TFixedFormatDataSet::Locate(const std::string& keyFields, const TVariant& k
                                  TLocateOptions options) {
   const int startRecNo = GetRecNo();
   if (RecordLines.Empty() || TrimView(keyFields).empty()) return false;
-  const std::vector<std::string> names = SplitKeyFields(keyFields);
+  TStringList names;
+  names.SetCommaText(keyFields);
 
   First();
   while (!Eof()) {
     bool matched = true;
-    for (std::size_t i = 0; i < names.size() && matched; ++i)
-      matched = MatchKeyField(names[i], static_cast<int>(i), options, keyValues);
+    for (int i = 0; i < names.Count() && matched; ++i)
+      matched = MatchKeyField(names.Strings(i), i, options, keyValues);
     if (matched) return true;
     Next();
   }

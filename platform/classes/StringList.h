@@ -60,6 +60,14 @@ class TStringList {
   // Every line followed by CR LF, the last one included.
   std::string Text() const;
 
+  // Replaces the list with the items of a comma text, left to right; the values are all 0.
+  // Items are separated by a comma or by characters of codes 1 to 32 (so "Code, Name" and
+  // "Code Name" both give Code and Name); an item in double quotes may hold blanks and commas,
+  // and two double quotes inside it stand for one (an unclosed quote runs to the end). Two
+  // commas in a row give an empty item between them, and so does a comma that ends the text.
+  // A semicolon is an ordinary character, as are those of codes 0 and 128 and up.
+  void SetCommaText(std::string_view text);
+
   // Loads the file's bytes as SetText does. Raises EFOpenError.
   void LoadFromFile(const std::string& path);
   // Writes Text() to the file, which is complete or untouched (TSafeFileWriter).

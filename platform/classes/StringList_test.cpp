@@ -106,3 +106,42 @@ TEST(StringList, SavesWithCrLfAfterEveryLineAndLoadsBack) {
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
   std::filesystem::remove(path);
 }
+
+TEST(StringList, CommaTextSplitsIntoItems) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    std::string keyFields;
+    Names names;
+  } cases[] = {
+      {"Code", {"Code"}},
+      {"Code,Name", {"Code", "Name"}},
+      {"Code, Name", {"Code", "Name"}},
+      {"Code Name", {"Code", "Name"}},
+      {"Code ,\t Name", {"Code", "Name"}},
+      {"  \r\nCode", {"Code"}},
+      {"Code;Name", {"Code;Name"}},
+      {"Code,,Name", {"Code", "", "Name"}},
+      {"Code, ,Name", {"Code", "", "Name"}},
+      {"Code,", {"Code", ""}},
+      {"Code, ", {"Code"}},  // the comma is not the last character
+      {",", {"", ""}},
+      {"", {}},
+      {"   ", {}},
+      {"\"Unit Price\",Code", {"Unit Price", "Code"}},
+      {"\"a,b\" c", {"a,b", "c"}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"\"\"", {""}},
+      {"\"ab\"cd", {"ab", "cd"}},
+      {"\"open ended", {"open ended"}},
+      {"Ad\xc7\xfd,Fiyat", {"Ad\xc7\xfd", "Fiyat"}},
+      {std::string("a\0b c", 5), {std::string("a\0b", 3), "c"}},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    list.Add("old");
+    list.SetCommaText(c.keyFields);
+    Names items;
+    for (int i = 0; i < list.Count(); ++i) items.push_back(list.Strings(i));
+    EXPECT_EQ(items, c.names) << "comma text: [" << c.keyFields << "]";
+  }
+}
