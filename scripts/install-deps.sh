@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what Kelvaro needs to build, test and run on Debian, using sudo when not root.
+# Installs what Kelvaro needs to build, test and run on Debian, using sudo when not root
+# (fonts-dejavu-extra: the narrow face that fits the window's button captions).
 # Does nothing for packages that are already there.
 set -e
-PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev"
+PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-extra"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
