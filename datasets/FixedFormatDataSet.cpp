@@ -162,14 +162,11 @@ void TFixedFormatDataSet::RemoveBlankLines(TStringList& list, bool throughDelete
 }
 
 std::size_t TFixedFormatDataSet::FieldPosition(int fieldNo) const {
-  // The offsets are summed once per definition building; the loop below gives the same sums.
-  if (fieldNo >= 1 && fieldNo <= static_cast<int>(FieldStarts.size()))
-    return FieldStarts[static_cast<std::size_t>(fieldNo - 1)];
-  std::size_t position = 0;
-  const int count = static_cast<int>(FieldWidths.size());
-  for (int k = 1; k < fieldNo && k < count; ++k)
-    position += FieldWidths[static_cast<std::size_t>(k - 1)];
-  return position;
+  // The sum of the widths in front of the field's own, recorded as each definition was built;
+  // a number past the last definition adds up those in front of the last one.
+  if (fieldNo < 1 || FieldStarts.empty()) return 0;
+  const auto k = std::min(static_cast<std::size_t>(fieldNo), FieldStarts.size());
+  return FieldStarts[k - 1];
 }
 
 std::size_t TFixedFormatDataSet::FieldWidth(int fieldNo) const {
