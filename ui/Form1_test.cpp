@@ -8,6 +8,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "platform/classes/TestFiles.h"
 #include "platform/widgets/DBGrid.h"
 #include "ui/Form2.h"
 #include "ui/Program.h"
@@ -166,6 +167,43 @@ TEST_F(Form1Test, ReloadOfAFileThatCannotBeReadShowsTheErrorAndDisablesTheSend) 
   EXPECT_FALSE(Form1().Button2().isEnabled());
 }
 
+TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
+  const std::string list = Write("PLU.CSV", kList);
+  SaveDy(list);
+  const std::string settings = ReadFileBytes(ini);
+  // Gone between the reload's existence test and the open, as when another program moves it.
+  Form1().SdfDataSet1.BeforeOpen = [&](TDataSet&) { fs::remove(list); };
+  Reload();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
+  EXPECT_TRUE(shown[0].Text.contains(QString::fromStdString(list))) << shown[0].Text.toStdString();
+  EXPECT_TRUE(shown[0].Text.contains("No such file or directory")) << shown[0].Text.toStdString();
+  EXPECT_FALSE(Form1().SdfDataSet1.Active());
+  EXPECT_FALSE(Form1().Button2().isEnabled());
+  EXPECT_EQ(ReadFileBytes(ini), settings);
+  EXPECT_FALSE(fs::exists(list));  // not made anew by the failed open
+}
+
+TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat) {
+  Write("PLU.CSV", kList);
+  WriteGonderBat();
+  Write("PLUDAT", "old PLUDAT");
+  Reload();
+  {
+    const WithoutRootRights asNobody;  // the directory is root's own and not open to others
+    Send();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(shown[0].Text.toStdString(),
+            "Cannot create file \"" + (dir / "PLUDAT").string() + "\". Permission denied.");
+  EXPECT_EQ(ReadFileBytes("PLUDAT"), "old PLUDAT");
+  EXPECT_EQ(ReadFileBytes("PLU.CSV"), kList);
+  EXPECT_FALSE(fs::exists(dir / "ran_in"));  // the transfer did not start
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+            3);  // no temporary file left
+}
+
 TEST_F(Form1Test, ASecondReloadShowsTheFileAsItIsThen) {
   Write("PLU.CSV", kList);
   Reload();
@@ -223,16 +261,31 @@ TEST_F(Form1Test, SendWithoutGonderBatWritesPluDatAndSaysSo) {
 }
 
 TEST_F(Form1Test, SendOfAGonderBatThatCannotStartSaysSo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Write("PLU.CSV", kList);
   WriteGonderBat();
   fs::permissions(dir / "gonder.bat", fs::perms::none);
+  AllowEveryone(dir);
+  const WithoutRootRights asNobody;
   Reload();
   Send();
   EXPECT_EQ(ReadFileBytes("PLUDAT"), kPluDat);
   EXPECT_FALSE(Form1().Button2().isEnabled());
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Text, "gonder.bat baslatilamadi...");
+}
+
+TEST_F(Form1Test, SendOfAGonderBatThatFailsAtOnceKeepsPluDat) {
+  // The transfer runs detached, so its failure is the batch file's own to report; the window
+  // has handed over a complete "PLUDAT" and the list, as after any send.
+  Write("PLU.CSV", kList);
+  Write("gonder.bat", "echo ran > finished\nexit 1\n");
+  Reload();
+  Send();
+  ASSERT_TRUE(WaitForFile("finished"));
+  EXPECT_EQ(ReadFileBytes("PLUDAT"), kPluDat);
+  EXPECT_EQ(ReadFileBytes("PLU.CSV"), kList);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(Form1().SdfDataSet1.Active());
 }
 
 TEST_F(Form1Test, SendOnAClosedListWritesAndStartsNothing) {

@@ -186,6 +186,25 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
   fs::current_path(oldCwd);
 }
 
+TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
+  const std::string before = "[Settings]\r\nDY=old.csv\r\n";
+  WriteFileBytes(path, before);
+  fs::permissions(path, fs::perms::all, fs::perm_options::add);
+  const fs::path other = dir / "other.ini";
+  WriteFileBytes(other.string(), before);
+  fs::permissions(other, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  {
+    const WithoutRootRights asNobody;
+    TIniFile inDirectory(path);  // the file may be written, not its directory (root's own)
+    ExpectRefused(inDirectory, "Settings", "DY", "new.csv", path);
+    TIniFile readOnly(other.string());
+    ExpectRefused(readOnly, "Settings", "DY", "new.csv", other.string());
+  }
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(other.string()), before);
+  EXPECT_EQ(FilesIn(), 2);
+}
+
 TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile) {
   const std::string before = "; keep me\r\n[Settings]\r\nDY=old\r\n";
   WriteFileBytes(path, before);

@@ -1,12 +1,17 @@
 // For tests: small files in a temporary directory of their own, and a full disk.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/classes/FileStream.h"
@@ -59,3 +64,67 @@ class FileSizeLimit {
   rlimit FOld{};
   void (*FOldHandler)(int) = nullptr;
 };
+
+// While it lives, a process that runs as root runs as the user "nobody" (65534), so that
+// permission bits really stop it: root reads and writes every file whatever its mode, and CI
+// runs as root. The saved user id stays root, which lets the destructor return to it. Files
+// the test makes meanwhile must lie where nobody may write (see AllowEveryone). Does nothing
+// for an ordinary user, whom the bits stop already.
+class WithoutRootRights {
+ public:
+  WithoutRootRights() : FWasRoot(::geteuid() == 0) {
+    if (!FWasRoot) return;
+    const gid_t nobody = 65534;
+    EXPECT_EQ(::setgroups(0, nullptr), 0);
+    EXPECT_EQ(::setresgid(nobody, nobody, 0), 0);
+    EXPECT_EQ(::setresuid(nobody, nobody, 0), 0);
+  }
+  ~WithoutRootRights() {
+    if (!FWasRoot) return;
+    EXPECT_EQ(::setresuid(0, 0, 0), 0);
+    EXPECT_EQ(::setresgid(0, 0, 0), 0);
+    EXPECT_EQ(::setgroups(0, nullptr), 0);
+  }
+  WithoutRootRights(const WithoutRootRights&) = delete;
+  WithoutRootRights& operator=(const WithoutRootRights&) = delete;
+
+ private:
+  bool FWasRoot;
+};
+
+// Opens a directory to every user, for files that a test running WithoutRootRights makes.
+inline void AllowEveryone(const std::filesystem::path& dir) {
+  std::filesystem::permissions(dir, std::filesystem::perms::all,
+                               std::filesystem::perm_options::add);
+}
+
+// What a piece of work run in a child process of its own came to: its exit status (-1 when a
+// signal ended it, as a sanitizer's or the system's out-of-memory end does) and the most memory
+// it held at once.
+struct TChildRun {
+  int Status = -1;
+  std::size_t PeakBytes = 0;
+};
+
+// Runs work in a forked child and waits for it; work's result is the child's exit status. Its
+// gtest assertions do not reach the parent: report through the status and stderr.
+inline TChildRun RunInChild(const std::function<int()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 1;
+    try {
+      status = work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child: %s\n", e.what());
+    }
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  TChildRun run;
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return run;
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.PeakBytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+  return run;
+}

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/classes/TestFiles.h"
 #include "platform/launch/LaunchTestDir.h"
 
 namespace fs = std::filesystem;
@@ -96,8 +97,8 @@ TEST_F(LaunchTest, MissingBatchFileIsNotFound) {
 }
 
 TEST_F(LaunchTest, UnreadableBatchFileCannotStart) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteScript(dir / "gonder.bat", "true\n");
   fs::permissions(dir / "gonder.bat", fs::perms::none);
+  const WithoutRootRights asNobody;
   EXPECT_EQ(WinExec("gonder.bat"), TLaunchResult::CannotStart);
 }
