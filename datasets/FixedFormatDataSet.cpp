@@ -179,7 +179,9 @@ std::size_t TFixedFormatDataSet::FieldWidth(int fieldNo) const {
 
 TRecordBuffer TFixedFormatDataSet::AllocRecordBuffer() {
   if (RecordBufferSize == 0) return nullptr;
-  void* block = std::calloc(1, FMetaSize + RecordBufferSize);
+  void* block = RecordBufferSize <= kMaxRecordBufferSize
+                    ? std::calloc(1, FMetaSize + RecordBufferSize)
+                    : nullptr;
   if (!block)
     DatabaseError(Format("Cannot allocate a record buffer of %zu bytes: the record is too wide",
                          RecordBufferSize),

@@ -21,6 +21,12 @@ class TFixedFormatDataSet : public TDataSet {
   TFixedFormatDataSet();
   ~TFixedFormatDataSet() override;
 
+  // The widest record buffer an open allocates. Every field is as wide as the longest line, so
+  // one long line multiplies by the field count (a 100 MB line in a 21-column list asks for
+  // 2.1 GB a buffer, and the grid holds a buffer per row); such a file fails the open with
+  // "Cannot allocate a record buffer of N bytes: the record is too wide" instead.
+  static constexpr std::size_t kMaxRecordBufferSize = std::size_t{64} << 20;
+
   // Published properties. Every setter first runs CheckInactive (so it raises "Cannot
   // perform this operation on an open dataset" on an open dataset), then stores the value.
   bool FileMustExist() const { return FFileMustExist; }
