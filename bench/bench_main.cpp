@@ -142,6 +142,15 @@ TProcessResult MustRun(const std::vector<std::string>& argv, const fs::path& dir
   return r;
 }
 
+// Runs kelvaro-cli check measured: its statuses 0 to 2 are its verdict on the list (the
+// generated one has long names, so warnings), anything else a failure.
+TProcessResult MustCheck(const std::string& cli, const fs::path& list, const fs::path& dir) {
+  const TProcessResult r = RunMeasured({cli, "check", list.string()}, dir.string());
+  if (r.Status < 0 || r.Status > 2)
+    throw std::runtime_error(cli + " check failed with status " + std::to_string(r.Status));
+  return r;
+}
+
 // Figures of the window benchmark program: lines "name seconds".
 std::map<std::string, double> RunWindowBench(const std::string& program, const fs::path& list,
                                              int runs, const fs::path& out) {
@@ -217,6 +226,7 @@ int Run(const TOptions& o) {
     const TProcessResult exported = MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
     s.Add("export", exported.Seconds);
     s.Add("peak", static_cast<double>(exported.PeakBytes));
+    s.Add("check", MustCheck(o.Cli, mainCsv, kelvaroDir).Seconds);
     s.Add("export-tenth", MustRun({o.Cli, "export", tenthCsv.string()}, tenthDir).Seconds);
     const TProcessResult longRun = MustRun({o.Cli, "export", longCsv.string()}, longDir);
     s.Add("export-long", longRun.Seconds);
@@ -241,6 +251,9 @@ int Run(const TOptions& o) {
   rows.push_back({"walk (4 fields per record)", Ms(walk), Fixed(walk / read, " × read"), "—", "—"});
   rows.push_back({"export (kelvaro-cli process)", Ms(exportS), Fixed(exportS / limit, " × limit"),
                   "≤ 3 × (read + write)", Met(exportS <= 3 * limit)});
+  const double check = s.Median("check");
+  rows.push_back({"check (kelvaro-cli check process, same list)", Ms(check),
+                  Fixed(check / exportS, " × export"), "≤ 2 × export", Met(check <= 2 * exportS)});
   rows.push_back({"export peak memory", Mib(peak), Fixed(peak / budget, " × budget"),
                   "≤ 1.3 × file + 32 MiB = " + Mib(budget), Met(peak <= budget)});
   if (havePeers) {

@@ -6,7 +6,7 @@
 #include "cli/Commands.h"
 
 const char* const kCliHelp =
-    "Usage: kelvaro-cli export [CSV] [--send]\n"
+    "Usage: kelvaro-cli export [CSV] [--check] [--send]\n"
     "       kelvaro-cli show [CSV]\n"
     "       kelvaro-cli check [CSV]\n"
     "       kelvaro-cli config [set PATH]\n"
@@ -16,21 +16,31 @@ const char* const kCliHelp =
     "\n"
     "  export CSV          write PLUDAT in the current directory from the list CSV\n"
     "  export              the same from the configured list (see config)\n"
+    "  --check             check the list first (as check does); its findings and summary go\n"
+    "                      to stderr, and on any error nothing is written or sent (exit 1)\n"
     "  --send              after PLUDAT is written, start gonder.bat, looked for in the\n"
     "                      program's directory, the current directory, then PATH; it runs\n"
     "                      in the current directory and is not waited for\n"
-    "  show [CSV]          print the list as the window shows it: sequence number, name,\n"
-    "                      flag, product code and price in lira, TAB-separated\n"
-    "  check [CSV]         report records that PLUDAT would carry wrongly: no or repeated\n"
-    "                      product code, no price or one that is not whole kurus, a name\n"
-    "                      cut to 17 characters\n"
+    "  show [CSV]          print the list as the window shows it: the columns Sıra No, Adı,\n"
+    "                      Flag, UrunKodu and Fiyatı (the price in lira, with the decimal\n"
+    "                      separator of LC_ALL, LC_NUMERIC or LANG), aligned, text as UTF-8\n"
+    "  check [CSV]         report what PLUDAT would carry wrongly, one line per finding with\n"
+    "                      the line number in the file, then a summary line; on stdout\n"
     "  config              print the configured list's path (Ayarlar.ini beside the program)\n"
     "  config set PATH     store PATH as the configured list; a relative path counts from\n"
     "                      the current directory at the time of the export\n"
     "  -h, --help          show this text\n"
     "\n"
-    "Exit status: 0 done; 1 failed (an old PLUDAT then stays as it was); 2 usage error;\n"
-    "3 PLUDAT written but gonder.bat missing or not started; 4 check found something.\n";
+    "check's errors: a blank line; a first line that looks like a title line; a line of\n"
+    "fewer than 8 fields; an empty or repeated product code (compared trimmed); a product\n"
+    "code, price or flag that is not a whole number; a TAB inside the name, product code,\n"
+    "price or flag. Its warnings: an empty name; a name longer than 17 bytes (the scale gets\n"
+    "the first 17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n"
+    "\n"
+    "Exit status of export, show and config: 0 done; 1 failed (an old PLUDAT then stays as\n"
+    "it was); 2 usage error; 3 PLUDAT written but gonder.bat missing or not started.\n"
+    "Exit status of check: 0 clean; 1 warnings only; 2 errors, or the list could not be read,\n"
+    "or a usage error.\n";
 
 namespace {
 
@@ -43,6 +53,7 @@ bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
 int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   bool send = false;
+  bool check = false;
   bool optionsEnded = false;
   std::optional<std::string> csvPath;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -51,6 +62,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--send") {
       send = true;
+    } else if (!optionsEnded && arg == "--check") {
+      check = true;
     } else if (!optionsEnded && IsHelp(arg)) {
       out << kCliHelp;
       return kExitOk;
@@ -62,12 +75,15 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       csvPath = arg;
     }
   }
-  return csvPath ? ExportCommand(*csvPath, send, err) : ExportConfiguredCommand(send, err);
+  return csvPath ? ExportCommand(*csvPath, send, check, err)
+                 : ExportConfiguredCommand(send, check, err);
 }
 
-// show and check: one optional CSV, else the configured list.
+// show and check: one optional CSV, else the configured list. failure is the command's status
+// when the configured list is not there; a usage error is kExitUsage for both (for check it is
+// the same 2 as its errors).
 int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   int (*command)(const std::string&, std::ostream&, std::ostream&)) {
+                   int (*command)(const std::string&, std::ostream&, std::ostream&), int failure) {
   if (args.size() == 2 && IsHelp(args[1])) {
     out << kCliHelp;
     return kExitOk;
@@ -75,7 +91,7 @@ int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std:
   if (args.size() > 2) return Usage(err, args[0] + " takes one CSV file");
   if (args.size() == 2) return command(args[1], out, err);
   const std::string csvPath = ConfiguredListPath(err);
-  return csvPath.empty() ? kExitFailure : command(csvPath, out, err);
+  return csvPath.empty() ? failure : command(csvPath, out, err);
 }
 
 int RunConfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -96,7 +112,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (command == "export") return RunExport(args, out, err);
   if (command == "config") return RunConfig(args, out, err);
-  if (command == "show") return RunListCommand(args, out, err, ShowCommand);
-  if (command == "check") return RunListCommand(args, out, err, CheckCommand);
+  if (command == "show") return RunListCommand(args, out, err, ShowCommand, kExitFailure);
+  if (command == "check") return RunListCommand(args, out, err, CheckCommand, kExitCheckErrors);
   return Usage(err, "unknown command '" + command + "'");
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/classes/FileStream.h"
+#include "platform/classes/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -44,10 +45,11 @@ class CliTest : public testing::Test {
 
   static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-  // Runs kelvaro-cli in work/, with PATH holding only path/.
-  TRun Run(const std::vector<std::string>& args) const {
+  // Runs kelvaro-cli in work/, with PATH holding only path/ and env's assignments
+  // ("LANG=tr_TR.UTF-8") added.
+  TRun Run(const std::vector<std::string>& args, const std::string& env = "") const {
     std::string command = "cd " + Quoted(work.string()) +
-                          " && PATH=" + Quoted((dir / "path").string()) + " " +
+                          " && PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
                           Quoted((dir / "bin" / "kelvaro-cli").string());
     for (const auto& arg : args) command += " " + Quoted(arg);
     command += " >" + Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
@@ -135,12 +137,15 @@ TEST_F(CliTest, SendWithoutBatchFileKeepsPludatAndSaysSo) {
 }
 
 TEST_F(CliTest, SendWithUnreadableBatchFileSaysItCouldNotStart) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFileBytes((work / "gonder.bat").string(), "true\n");
   fs::permissions(work / "gonder.bat", fs::perms::none);
+  AllowEveryone(dir);
+  AllowEveryone(work);
+  const WithoutRootRights asNobody;
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "kelvaro-cli: gonder.bat baslatilamadi...\n");
+  EXPECT_EQ(Pludat(), kWorkedExample);
 }
 
 TEST_F(CliTest, UsageErrorsWriteNothing) {
@@ -167,7 +172,9 @@ TEST_F(CliTest, UsageErrorsWriteNothing) {
 TEST_F(CliTest, HelpGoesToStandardOutput) {
   const TRun run = Run({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("kelvaro-cli export [CSV] [--send]"), std::string::npos);
+  EXPECT_NE(run.out.find("kelvaro-cli export [CSV] [--check] [--send]"), std::string::npos);
+  EXPECT_NE(run.out.find("Exit status of check: 0 clean; 1 warnings only; 2 errors"),
+            std::string::npos);
   EXPECT_EQ(run.err, "");
 }
 
@@ -193,51 +200,112 @@ TEST_F(CliTest, UnwritableSettingsFileFails) {
   EXPECT_EQ(run.err.rfind("kelvaro-cli: Unable to write to", 0), 0u) << run.err;
 }
 
-TEST_F(CliTest, ShowPrintsTheListAsTheWindowShowsIt) {
+TEST_F(CliTest, ShowPrintsTheGridsColumnsWithTheUsersDecimalSeparator) {
   WriteFileBytes((work / "list.csv").string(),
                  "1,\"ELMA, STARKING\",KG,1001,,1250,1,1\r\n"
-                 "2,MUZ,KG,1002,,abc,1,0\r\n"
-                 "3,\xC7\xDDLEK,KG,1003,,5,1\r\n");
-  const TRun run = Run({"show", "list.csv"});
+                 "2,\xC7\xDDLEK,KG,1002,,abc,1,0\r\n");
+  const TRun run = Run({"show", "list.csv"}, "LC_ALL= LC_NUMERIC= LANG=tr_TR.UTF-8");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "1\tELMA, STARKING\t1\t1001\t12.50\n"
-            "2\tMUZ\t0\t1002\tabc\n"
-            "3\t\xC7\xDDLEK\t\t1003\t0.05\n");
+            "Sıra No  Adı             Flag  UrunKodu  Fiyatı\n"
+            "1        ELMA, STARKING  1     1001      12,50\n"
+            "2        ÇİLEK           0     1002      abc\n");
+  EXPECT_NE(Run({"show"}, "LC_ALL=C").out.find("1001      12.50\n"), std::string::npos);
 }
 
-TEST_F(CliTest, CheckReportsWhatTheScalesWouldGetWrong) {
-  WriteFileBytes((work / "list.csv").string(),
-                 "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n"
-                 "2,KASAR PEYNIRI TAM YAGLI,KG,1002,,18990,1,1\r\n"
-                 "3,MUZ,KG,,,12.5,1,1\r\n"
-                 "4,ARMUT,KG,1001,,,1,1\r\n");
-  const TRun run = Run({"check", "list.csv"});
-  EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(run.out,
-            "record 2: name \"KASAR PEYNIRI TAM YAGLI\" is cut to \"KASAR PEYNIRI TAM\"\n"
-            "record 3: no product code\n"
-            "record 3: price \"12.5\" is not a whole number of kurus\n"
-            "record 4: product code 1001 is also in record 1\n"
-            "record 4: no price\n"
-            "4 records, 5 findings\n");
-
-  const TRun clean = Run({"check"});  // the configured list: PLU.CSV here
-  EXPECT_EQ(clean.status, 0);
-  EXPECT_EQ(clean.out, "1 records, 0 findings\n");
+// The findings themselves are PluCheck_test's; here what a caller sees of them.
+TEST_F(CliTest, CheckReportsOnStandardOutputAndSaysHowBadInItsStatus) {
+  const struct {
+    const char* what;
+    std::string csv;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"clean", "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n", 0,
+       "1 line read, 1 PLU, 0 errors, 0 warnings\n"},
+      {"warnings only", "1,KASAR PEYNIRI TAM YAGLI,KG,1001,,1250,1,1\r\n", 1,
+       "line 1: warning: name \"KASAR PEYNIRI TAM YAGLI\" is longer than 17 bytes: the scale "
+       "gets \"KASAR PEYNIRI TAM\"\n"
+       "1 line read, 1 PLU, 0 errors, 1 warning (name longer than 17 bytes: 1)\n"},
+      {"errors", "1,ELMA,KG,1001,,1250,1,1\r\n\r\n", 2,
+       "line 2: error: blank line: it goes out as an empty PLU\n"
+       "2 lines read, 1 PLU, 1 error, 0 warnings (blank line: 1)\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes((work / "list.csv").string(), c.csv);
+    const TRun run = Run({"check", "list.csv"});
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+  }
+  EXPECT_EQ(Run({"check"}).status, 0);  // the configured list: PLU.CSV here
 }
 
 TEST_F(CliTest, ShowAndCheckFailOnAMissingList) {
-  for (const char* command : {"show", "check"}) {
-    const TRun named = Run({command, "none.csv"});
-    EXPECT_EQ(named.status, 1) << command;
+  const struct {
+    const char* command;
+    int status;
+  } cases[] = {{"show", 1}, {"check", 2}};
+  for (const auto& c : cases) {
+    const TRun named = Run({c.command, "none.csv"});
+    EXPECT_EQ(named.status, c.status) << c.command;
+    EXPECT_EQ(named.out, "") << c.command;
     EXPECT_EQ(named.err.rfind("kelvaro-cli: Cannot open file \"", 0), 0u) << named.err;
-    fs::remove(work / "PLU.CSV");
-    const TRun configured = Run({command});
-    EXPECT_EQ(configured.status, 1) << command;
+    fs::rename(work / "PLU.CSV", work / "away.csv");
+    const TRun configured = Run({c.command});
+    EXPECT_EQ(configured.status, c.status) << c.command;
     EXPECT_EQ(configured.err, "kelvaro-cli: Dosya bulunamadi...\n");
-    WriteFileBytes((work / "PLU.CSV").string(), "1,A,KG,1,,1,1,1\r\n");
+    fs::rename(work / "away.csv", work / "PLU.CSV");
+  }
+  EXPECT_EQ(Run({"check", "a.csv", "b.csv"}).status, 2);
+}
+
+TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
+  WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo ran > ran\n");
+  WriteFileBytes((work / "bad.csv").string(),
+                 "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n"
+                 "2,ARMUT,KG,1001,,990,1,1\r\n");
+  WriteFileBytes((work / "PLUDAT").string(), "old\r\n");
+  for (const std::string csv : {"bad.csv", ""}) {
+    if (csv.empty()) {
+      EXPECT_EQ(Run({"config", "set", "bad.csv"}).status, 0);
+    }
+    std::vector<std::string> args = {"export", "--check", "--send"};
+    if (!csv.empty()) args.push_back(csv);
+    const TRun run = Run(args);
+    EXPECT_EQ(run.status, 1) << csv;
+    EXPECT_EQ(run.out, "") << csv;
+    EXPECT_EQ(run.err,
+              "line 2: error: product code \"1001\" repeats line 1\n"
+              "2 lines read, 1 PLU, 1 error, 0 warnings (repeated product code: 1)\n"
+              "kelvaro-cli: the list has errors: PLUDAT is not written\n")
+        << csv;
+    EXPECT_EQ(Pludat(), "old\r\n") << csv;
+  }
+  EXPECT_FALSE(fs::exists(work / "ran"));
+}
+
+TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {
+  const struct {
+    const char* what;
+    std::string csv;
+    std::string err;
+  } cases[] = {
+      {"clean", "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,MUZ,KG,1002,,990,1,0\r\n", ""},
+      {"warnings only", "1,,KG,1001,,1250,1,1\r\n",
+       "line 1: warning: no name: the scale gets 17 blanks\n"
+       "1 line read, 1 PLU, 0 errors, 1 warning (empty name: 1)\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes((work / "list.csv").string(), c.csv);
+    ASSERT_EQ(Run({"export", "list.csv"}).status, 0) << c.what;
+    const std::string plain = Pludat();
+    fs::remove(work / "PLUDAT");
+    const TRun run = Run({"export", "--check", "list.csv"});
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_EQ(Pludat(), plain) << c.what;
   }
 }
 

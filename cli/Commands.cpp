@@ -3,12 +3,13 @@
 #include <exception>
 #include <ostream>
 #include <string_view>
-#include <unordered_map>
 
+#include "cli/PluCheck.h"
+#include "cli/PluShow.h"
+#include "cli/TerminalText.h"
 #include "datasets/SdfData.h"
 #include "export/PluExport.h"
 #include "export/PluList.h"
-#include "export/PriceText.h"
 #include "export/Transfer.h"
 #include "platform/sysutils/Exception.h"
 #include "platform/sysutils/FileUtils.h"
@@ -24,11 +25,11 @@ int Fail(std::ostream& err, const std::string& text, int status = kExitFailure) 
 
 // Runs a command body; any error becomes its one line on err.
 template <typename Body>
-int Guarded(std::ostream& err, Body body) {
+int Guarded(std::ostream& err, Body body, int failure = kExitFailure) {
   try {
     return body();
   } catch (const std::exception& e) {
-    return Fail(err, e.what());
+    return Fail(err, e.what(), failure);
   }
 }
 
@@ -40,17 +41,27 @@ TPluListFields OpenList(TSdfDataSet& list, const std::string& csvPath) {
   return fields;
 }
 
-bool IsWholeNumber(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 }  // namespace
 
-int ExportCommand(const std::string& csvPath, bool send, std::ostream& err) {
+int ExportCommand(const std::string& csvPath, bool send, bool check, std::ostream& err) {
   return Guarded(err, [&] {
     {
       TSdfDataSet list;
-      OpenList(list, csvPath);
+      const TPluListFields fields = OpenList(list, csvPath);
+      if (check) {
+        // The list as read once: what is checked is what goes out. The findings reach err in
+        // blocks, as err is mostly unbuffered and a list may have many.
+        std::string findings;
+        const TCheckSummary summary = CheckPluList(list, fields, [&](const TFinding& f) {
+          findings += FindingLine(f) + '\n';
+          if (findings.size() < 65536) return;
+          err << findings;
+          findings.clear();
+        });
+        err << findings;
+        if (summary.Errors() + summary.Warnings() > 0) err << SummaryLine(summary) << '\n';
+        if (summary.Errors() > 0) return Fail(err, "the list has errors: PLUDAT is not written");
+      }
       WritePluDat(list);
     }
     if (!send) return kExitOk;
@@ -67,62 +78,33 @@ std::string ConfiguredListPath(std::ostream& err) {
   return {};
 }
 
-int ExportConfiguredCommand(bool send, std::ostream& err) {
+int ExportConfiguredCommand(bool send, bool check, std::ostream& err) {
   const std::string csvPath = ConfiguredListPath(err);
-  return csvPath.empty() ? kExitFailure : ExportCommand(csvPath, send, err);
+  return csvPath.empty() ? kExitFailure : ExportCommand(csvPath, send, check, err);
 }
 
 int ShowCommand(const std::string& csvPath, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     TSdfDataSet list;
-    const TPluListFields f = OpenList(list, csvPath);
-    for (list.First(); !list.Eof(); list.Next()) {
-      const std::string price = f.Field6.AsString();
-      std::string shown;
-      try {
-        shown = PriceDisplayText(price, ".");
-      } catch (const EConvertError&) {
-        shown = price;
-      }
-      out << f.Field1.AsString() << '\t' << f.Field2.AsString() << '\t' << f.Field8.AsString()
-          << '\t' << f.Field4.AsString() << '\t' << shown << '\n';
-    }
+    const TPluListFields fields = OpenList(list, csvPath);
+    ShowPluList(list, fields, UserDecimalSeparator(), out);
     return kExitOk;
   });
 }
 
 int CheckCommand(const std::string& csvPath, std::ostream& out, std::ostream& err) {
-  return Guarded(err, [&] {
-    TSdfDataSet list;
-    const TPluListFields f = OpenList(list, csvPath);
-    std::unordered_map<std::string, int> firstWithCode;
-    int records = 0, findings = 0;
-    const auto report = [&](const std::string& text) {
-      out << "record " << records << ": " << text << '\n';
-      ++findings;
-    };
-    // The values as the export writes them: trimmed of the codes 0 to 32 at both ends.
-    for (list.First(); !list.Eof(); list.Next()) {
-      ++records;
-      const std::string code = Trim(f.Field4.AsString());
-      const std::string price = Trim(f.Field6.AsString());
-      const std::string name = Trim(f.Field2.AsString());
-      if (code.empty()) {
-        report("no product code");
-      } else if (const auto [at, isNew] = firstWithCode.emplace(code, records); !isNew) {
-        report("product code " + code + " is also in record " + std::to_string(at->second));
-      }
-      if (price.empty())
-        report("no price");
-      else if (!IsWholeNumber(price))
-        report("price \"" + price + "\" is not a whole number of kurus");
-      if (name.size() > kPluNameLength)
-        report("name \"" + name + "\" is cut to \"" + name.substr(0, kPluNameLength) + "\"");
-    }
-    out << records << " records, " << findings << (findings == 1 ? " finding" : " findings")
-        << '\n';
-    return findings == 0 ? kExitOk : kExitFindings;
-  });
+  return Guarded(
+      err,
+      [&] {
+        TSdfDataSet list;
+        const TPluListFields fields = OpenList(list, csvPath);
+        const TCheckSummary summary =
+            CheckPluList(list, fields, [&](const TFinding& f) { out << FindingLine(f) << '\n'; });
+        out << SummaryLine(summary) << '\n';
+        if (summary.Errors() > 0) return kExitCheckErrors;
+        return summary.Warnings() > 0 ? kExitCheckWarnings : kExitCheckClean;
+      },
+      kExitCheckErrors);
 }
 
 int ShowConfigCommand(std::ostream& out, std::ostream& err) {

@@ -151,6 +151,14 @@ class TFixedFormatDataSet : public TDataSet {
   std::size_t FMetaSize = 0;  // hidden header in front of each buffer allocated in this open
 };
 
+// The names that the header line holds, in scanning order. Characters of codes 1 to 32 in front
+// of a name are passed over. A name that begins with a quote ends at the very next quote, and
+// whatever follows that quote up to the next delimiter is dropped; without a later quote it is
+// the rest of the line, quote included. Any other name runs up to the next delimiter, blanks
+// in front of it included. A delimiter that ends the line, or that only such characters
+// follow, adds no name; two delimiters in a row add an empty one.
+std::vector<std::string> HeaderLineNames(std::string_view line, char delimiter);
+
 class TSdfDataSet : public TFixedFormatDataSet {
  public:
   TSdfDataSet();
@@ -160,6 +168,13 @@ class TSdfDataSet : public TFixedFormatDataSet {
   // Take the field names from the first line, which is then no record.
   bool FirstLineAsSchema() const { return FFirstLineAsSchema; }
   void SetFirstLineAsSchema(bool value);
+
+  // How many fields the split of the active record's stored line reaches, counting no further
+  // than upTo nor than the field definitions: 0 for a line of nothing but codes 1 to 32, as
+  // a line "a,b," reaches two. The stored line is the one loaded or last written, not the
+  // edits of a record being edited. -1 when there is no active stored record (closed, empty,
+  // or inserting).
+  int ActiveRecordFieldCount(int upTo) const;
 
  protected:
   TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;

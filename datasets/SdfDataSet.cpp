@@ -76,6 +76,36 @@ void SplitLine(std::string_view line, char delimiter, std::size_t fieldCount, Pu
 
 }  // namespace
 
+std::vector<std::string> HeaderLineNames(std::string_view line, char delimiter) {
+  std::vector<std::string> names;
+  std::size_t p = 0;
+  const std::size_t n = line.size();
+  for (;;) {
+    while (p < n && IsSkipped(line[p])) ++p;
+    if (p >= n) break;
+    if (line[p] == kQuote) {
+      // In the header a quoted name ends at the very next quote.
+      const std::size_t close = line.find(kQuote, p + 1);
+      if (close != std::string_view::npos) {
+        names.emplace_back(line.substr(p + 1, close - p - 1));
+        p = line.find(delimiter, close);
+        if (p == std::string_view::npos) p = n;
+      } else {
+        names.emplace_back(line.substr(p));
+        p = n;
+      }
+    } else {
+      std::size_t d = line.find(delimiter, p);
+      if (d == std::string_view::npos) d = n;
+      names.emplace_back(line.substr(p, d - p));
+      p = d;
+    }
+    if (p < n && line[p] == delimiter) ++p;
+    if (p >= n) break;
+  }
+  return names;
+}
+
 TSdfDataSet::TSdfDataSet() = default;
 
 void TSdfDataSet::SetDelimiter(char value) {
@@ -96,34 +126,8 @@ void TSdfDataSet::InternalInitFieldDefs() {
     SetFirstLineAsSchema(false);
   } else if (Schema().Count() == 0 || FFirstLineAsSchema) {
     TStringList names;
-    const std::string line(RecordLines.Get(0));
-    std::size_t p = 0;
-    const std::size_t n = line.size();
-    for (;;) {
-      while (p < n && IsSkipped(line[p])) ++p;
-      if (p >= n) break;
-      std::string name;
-      if (line[p] == kQuote) {
-        // In the header a quoted name ends at the very next quote.
-        const std::size_t close = line.find(kQuote, p + 1);
-        if (close != std::string::npos) {
-          name = line.substr(p + 1, close - p - 1);
-          p = line.find(FDelimiter, close);
-          if (p == std::string::npos) p = n;
-        } else {
-          name = line.substr(p);
-          p = n;
-        }
-      } else {
-        std::size_t d = line.find(FDelimiter, p);
-        if (d == std::string::npos) d = n;
-        name = line.substr(p, d - p);
-        p = d;
-      }
+    for (const std::string& name : HeaderLineNames(RecordLines.Get(0), FDelimiter))
       names.Add(FFirstLineAsSchema ? name : Format("Field%d", names.Count() + 1));
-      if (p < n && line[p] == FDelimiter) ++p;
-      if (p >= n) break;
-    }
     SetSchema(names);
   }
   TFixedFormatDataSet::InternalInitFieldDefs();
@@ -200,6 +204,24 @@ void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
     std::memset(buffer + FieldStarts[f], ' ', meta.Used()[f]);
     meta.Used()[f] = 0;
   }
+}
+
+int TSdfDataSet::ActiveRecordFieldCount(int upTo) const {
+  const TRecordBuffer buffer = ActiveRecordBuffer();
+  if (!buffer || State() == dsInsert) return -1;
+  std::int32_t id;
+  std::memcpy(&id, buffer + RecordInfoOffset, sizeof id);
+  // In a walk the cursor stands on the active record; elsewhere its line is looked up by id.
+  int index = CurrentIndex;
+  if (index < 0 || index >= RecordLines.Count() || RecordLines.Objects(index) != id)
+    index = RecordLines.IndexOfObject(id);
+  if (index < 0) return -1;
+  const std::size_t limit =
+      std::min(FieldWidths.size(), static_cast<std::size_t>(std::max(upTo, 0)));
+  std::size_t reached = 0;
+  SplitLine(RecordLines.Get(index), FDelimiter, limit,
+            [&](std::size_t f, std::string_view) { reached = f + 1; });
+  return static_cast<int>(reached);
 }
 
 std::string TSdfDataSet::RecordToLine(const char* recordText) const {

@@ -366,3 +366,31 @@ TEST(SdfDataSet, SubclassWithItsOwnLineToRecordIsFetchedThroughIt) {
   EXPECT_EQ(ds.Fields()[0].AsString(), "F");
   EXPECT_EQ(ds.Fields()[1].AsString(), "");
 }
+
+TEST(SdfDataSet, ActiveRecordFieldCountIsWhatTheSplitReaches) {
+  TempDir dir;
+  TSdfDataSet ds;
+  ds.SetSchema(ListOf({"A", "B", "C", "D"}));
+  EXPECT_EQ(ds.ActiveRecordFieldCount(4), -1);  // closed
+  const struct {
+    const char* line;
+    int fields;
+  } cases[] = {
+      {"a,b,c", 3}, {"a,b,", 2},      {"a,,c", 3},        {" \t ", 0},
+      {"", 0},      {"\"a,b\",c", 2}, {"\"a,b,c,d,e", 1}, {"a,b,c,d,e,f", 4},
+  };
+  std::string file;
+  for (const auto& c : cases) file += std::string(c.line) + "\r\n";
+  ds.SetFileName(dir.Write("n.csv", file));
+  ds.Open();
+  ds.First();
+  for (const auto& c : cases) {
+    EXPECT_EQ(ds.ActiveRecordFieldCount(4), c.fields) << "line: " << c.line;
+    ds.Next();
+  }
+  ds.SetRecNo(1);  // reached by number, not by a walk
+  EXPECT_EQ(ds.ActiveRecordFieldCount(2), 2);
+  ds.Insert();
+  EXPECT_EQ(ds.ActiveRecordFieldCount(4), -1);
+  ds.Cancel();
+}

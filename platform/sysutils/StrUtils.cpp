@@ -67,7 +67,11 @@ int StrToIntDef(std::string_view s, int def) {
     // must stay within the signed range.
     if (value > (base == 16 ? 0xFFFFFFFFLL : 0x80000000LL)) return def;
   }
-  if (base == 16) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  if (base == 16) {
+    // The sign applies to the 32-bit pattern, so -$80000000 is the most negative number.
+    const auto bits = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+  }
   if (negative) value = -value;
   if (value < INT32_MIN || value > INT32_MAX) return def;
   return static_cast<int>(value);

@@ -1,0 +1,48 @@
+// The product codes met so far, each with the line it first came on. Built for a million codes
+// without an allocation per code. Lists mostly run in ascending code order, so a code written as
+// a plain number (digits, no leading zero, at most 18 of them) that is above every such code
+// before it is only appended to a sorted array: it cannot have come before. Every other code
+// goes to an open-addressing table over one buffer holding the texts end to end. Two codes are
+// the same when their texts are; a plain number is never equal to a text that is not one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TCodeSet {
+ public:
+  // The line that code was first added with; or, when code is new, 0 after adding it with line.
+  // REQUIRES: line > 0.
+  int FirstLineOrAdd(std::string_view code, int line);
+  // Makes room for codes codes in ascending order, so that adding them never regrows it.
+  void Reserve(std::size_t codes) { FAscending.reserve(codes); }
+  // How many different codes were added.
+  std::size_t Size() const { return FCount; }
+
+ private:
+  struct TNumber {
+    std::uint64_t Value;
+    std::int32_t Line;
+  };
+  // 16 bytes, so that a million codes take a 32 MiB table.
+  struct TSlot {
+    std::uint32_t Hash = 0;
+    std::uint32_t Offset = 0;  // of the text in FTexts
+    std::uint32_t Length = 0;
+    std::int32_t Line = 0;  // 0: a free slot
+  };
+  int FirstLineOrAddText(std::string_view code, int line);
+  void Rehash(std::size_t slots);
+  std::string_view Text(const TSlot& slot) const {
+    return {FTexts.data() + slot.Offset, slot.Length};
+  }
+
+  std::vector<TNumber> FAscending;  // plain numbers, ascending
+  std::vector<TSlot> FSlots;
+  std::string FTexts;
+  std::size_t FCount = 0;       // in both
+  std::size_t FTableCount = 0;  // in FSlots
+};
