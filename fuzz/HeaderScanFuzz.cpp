@@ -102,6 +102,9 @@ void CheckOpen(std::string_view content, char delimiter, bool header) {
   for (ds.First(); !ds.Eof(); ds.Next()) ++records;
   Require(records == lines.Count() - (ds.FirstLineAsSchema() ? 1 : 0),
           "every line but the header is a record", content);
+  int back = 0;
+  for (ds.Last(); !ds.Bof(); ds.Prior()) ++back;
+  Require(back == records, "walking back meets the same records", content);
 }
 
 }  // namespace

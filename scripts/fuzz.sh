@@ -13,11 +13,12 @@ seconds=${FUZZ_SECONDS:-20}
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=$(nproc)
 
+mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DKELVARO_FUZZ=ON -DKELVARO_WITH_UI=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target fuzz-targets -j"$jobs" >"$build.build.log" 2>&1 ||
-  { tail -n 40 "$build.build.log"; exit 1; }
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/fuzz-configure.log" 2>&1 ||
+  { tail -n 40 "$build/fuzz-configure.log"; exit 1; }
+cmake --build "$build" --target fuzz-targets -j"$jobs" >"$build/fuzz-build.log" 2>&1 ||
+  { tail -n 40 "$build/fuzz-build.log"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
