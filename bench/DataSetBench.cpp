@@ -2,7 +2,7 @@
 
 #include "bench/Measure.h"
 #include "datasets/SdfData.h"
-#include "export/PluList.h"
+#include "plu/PluList.h"
 
 double OpenSeconds(const std::string& path) {
   TSdfDataSet list;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "datasets/SdfData.h"
-#include "export/PluList.h"
+#include "plu/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/StringList.h"
 

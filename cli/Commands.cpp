@@ -4,13 +4,13 @@
 #include <ostream>
 #include <string_view>
 
-#include "cli/PluCheck.h"
+#include "plu/PluCheck.h"
 #include "cli/PluShow.h"
-#include "cli/TerminalText.h"
+#include "plu/TerminalText.h"
 #include "datasets/SdfData.h"
-#include "export/PluExport.h"
-#include "export/PluList.h"
-#include "export/Transfer.h"
+#include "plu/PluExport.h"
+#include "plu/PluList.h"
+#include "plu/Transfer.h"
 #include "platform/sysutils/Exception.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/sysutils/StrUtils.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <ostream>
 
-#include "cli/TerminalText.h"
-#include "export/PriceText.h"
+#include "plu/TerminalText.h"
+#include "plu/PriceText.h"
 #include "platform/db/Field.h"
 #include "platform/sysutils/Exception.h"
 

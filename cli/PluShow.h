@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "export/PluList.h"
+#include "plu/PluList.h"
 
 // Writes to out a heading line with the grid's column titles "Sıra No", "Adı", "Flag",
 // "UrunKodu", "Fiyatı", then one line per record of Field1, Field2, Field8, Field4 and the

@@ -3,9 +3,9 @@
 #include <QEvent>
 #include <QLocale>
 
-#include "export/PluExport.h"
-#include "export/PriceText.h"
-#include "export/Transfer.h"
+#include "plu/PluExport.h"
+#include "plu/PriceText.h"
+#include "plu/Transfer.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CellText.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "datasets/SdfData.h"
-#include "export/PluList.h"
+#include "plu/PluList.h"
 #include "platform/db/DataSource.h"
 #include "settings/Settings.h"
 

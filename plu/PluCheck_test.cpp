@@ -1,4 +1,4 @@
-#include "cli/PluCheck.h"
+#include "plu/PluCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/PluExport.h"
+#include "plu/PluExport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "datasets/SdfData.h"
-#include "export/PluList.h"
+#include "plu/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"

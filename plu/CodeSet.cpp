@@ -1,4 +1,4 @@
-#include "cli/CodeSet.h"
+#include "plu/CodeSet.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "export/PluList.h"
+#include "plu/PluList.h"
 
 #include <memory>
 #include <string>

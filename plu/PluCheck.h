@@ -25,7 +25,7 @@
 #include <functional>
 #include <string>
 
-#include "export/PluList.h"
+#include "plu/PluList.h"
 
 enum class TFindingKind {
   BlankLine,

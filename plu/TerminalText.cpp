@@ -1,4 +1,4 @@
-#include "cli/TerminalText.h"
+#include "plu/TerminalText.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "export/PluExport.h"
+#include "plu/PluExport.h"
 
 #include <algorithm>
 #include <typeinfo>

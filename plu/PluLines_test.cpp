@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "export/PluExport.h"
+#include "plu/PluExport.h"
 
 namespace {
 

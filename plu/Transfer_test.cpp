@@ -1,4 +1,4 @@
-#include "export/Transfer.h"
+#include "plu/Transfer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "datasets/SdfData.h"
-#include "export/PluExport.h"
-#include "export/PluList.h"
+#include "plu/PluExport.h"
+#include "plu/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/launch/LaunchTestDir.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "datasets/SdfData.h"
-#include "export/PluExport.h"
-#include "export/PluList.h"
+#include "plu/PluExport.h"
+#include "plu/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 

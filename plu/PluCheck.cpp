@@ -1,12 +1,12 @@
-#include "cli/PluCheck.h"
+#include "plu/PluCheck.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
-#include "cli/CodeSet.h"
-#include "cli/TerminalText.h"
-#include "export/PluExport.h"
+#include "plu/CodeSet.h"
+#include "plu/TerminalText.h"
+#include "plu/PluExport.h"
 #include "platform/db/Field.h"
 #include "platform/sysutils/CodePage.h"
 #include "platform/sysutils/StrUtils.h"

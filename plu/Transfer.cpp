@@ -1,4 +1,4 @@
-#include "export/Transfer.h"
+#include "plu/Transfer.h"
 
 TLaunchResult StartTransfer() { return WinExec(kTransferBatchFile); }
 

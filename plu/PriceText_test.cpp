@@ -1,4 +1,4 @@
-#include "export/PriceText.h"
+#include "plu/PriceText.h"
 
 #include <gtest/gtest.h>
 
