@@ -4,16 +4,14 @@
 #include <ostream>
 #include <string_view>
 
-#include "plu/PluCheck.h"
 #include "cli/PluShow.h"
-#include "plu/TerminalText.h"
 #include "datasets/SdfData.h"
+#include "platform/sysutils/DecimalSeparator.h"
+#include "platform/sysutils/FileUtils.h"
+#include "plu/PluCheck.h"
 #include "plu/PluExport.h"
 #include "plu/PluList.h"
 #include "plu/Transfer.h"
-#include "platform/sysutils/Exception.h"
-#include "platform/sysutils/FileUtils.h"
-#include "platform/sysutils/StrUtils.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -74,7 +72,7 @@ int ExportCommand(const std::string& csvPath, bool send, bool check, std::ostrea
 std::string ConfiguredListPath(std::ostream& err) {
   std::string csvPath = ReadCsvPath(SettingsFilePath());
   if (FileExists(csvPath)) return csvPath;
-  Fail(err, "Dosya bulunamadi...");
+  Fail(err, kPluListNotFoundText);
   return {};
 }
 

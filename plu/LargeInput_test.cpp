@@ -8,10 +8,10 @@
 #include <string>
 
 #include "datasets/SdfData.h"
-#include "plu/PluExport.h"
-#include "plu/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "plu/PluExport.h"
+#include "plu/PluList.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(LargeInputTest, TenMillionEmptyLinesOpenAndReachTheEndWithinBoundedMemory) 
     list.Open();
     list.Last();
     const bool ok = list.RecordCount() == kLines && list.RecNo() == kLines &&
-                    fields.Field2.AsString().empty() && list.Eof();
+                    fields.Name.AsString().empty() && list.Eof();
     list.First();
     return ok && list.RecNo() == 1 ? 0 : 1;
   });

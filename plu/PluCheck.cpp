@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 
-#include "plu/CodeSet.h"
-#include "plu/TerminalText.h"
-#include "plu/PluExport.h"
 #include "platform/db/Field.h"
 #include "platform/sysutils/CodePage.h"
 #include "platform/sysutils/StrUtils.h"
+#include "plu/CodeSet.h"
+#include "plu/ControlsDisabled.h"
+#include "plu/FieldReader.h"
+#include "plu/PluExport.h"
+#include "plu/TerminalText.h"
 
 namespace {
 
@@ -35,22 +36,8 @@ constexpr std::array<TKindInfo, kFindingKinds> kKinds = {{
 
 const TKindInfo& Info(TFindingKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
-// Reads one string field of the current record into a buffer of its own that lives for the
-// whole walk, so that no text is made per record; the value is as AsString gives it, then
-// trimmed as the export trims it.
-class TValueReader {
- public:
-  explicit TValueReader(const TField& field)
-      : FField(field), FBuffer(static_cast<std::size_t>(std::max(field.DataSize(), 0)) + 1) {}
-  std::string_view Read() {
-    if (!FField.DataSet()->GetFieldData(FField, FBuffer.data())) return {};
-    return TrimView(std::string_view(FBuffer.data()));
-  }
-
- private:
-  const TField& FField;
-  std::vector<char> FBuffer;
-};
+// A value as the export reads it: trimmed of the codes 0 to 32 at both ends.
+std::string_view ReadTrimmed(TFieldReader& reader) { return TrimView(reader.Read()); }
 
 bool IsWholeNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -118,8 +105,8 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
   TCheckSummary summary;
   TCodeSet codes;
   codes.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
-  TValueReader nameReader(fields.Field2), codeReader(fields.Field4), priceReader(fields.Field6),
-      flagReader(fields.Field8);
+  TFieldReader nameReader(fields.Name), codeReader(fields.Code), priceReader(fields.Price),
+      flagReader(fields.Flag);
   int line = 0;
   const std::function<void(TFindingKind, std::string)> found = [&](TFindingKind kind,
                                                                    std::string text) {
@@ -127,57 +114,52 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
     report(TFinding{line, kind, std::move(text)});
   };
 
-  list.DisableControls();
-  try {
-    for (list.First(); !list.Eof(); list.Next()) {
-      ++summary.Lines;
-      line = list.RecNo();  // the record id: the line's number in the file
-      const int fieldCount = list.ActiveRecordFieldCount(8);
-      if (fieldCount == 0) {
-        found(TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
-        continue;
-      }
-      const std::string_view code = codeReader.Read(), price = priceReader.Read(),
-                             flag = flagReader.Read();
-      if (summary.Lines == 1 && LooksLikeTitle(code, price, flag)) {
-        found(TFindingKind::TitleLine, "looks like a title line (product code " + Quoted(code) +
-                                           ", price " + Quoted(price) + "): it goes out as a PLU");
-        continue;
-      }
-      if (fieldCount < 8)
-        found(TFindingKind::FewFields, "only " + std::to_string(fieldCount) +
-                                           " fields: the flag and what follows are missing");
-      if (code.empty())
-        found(TFindingKind::EmptyCode, "no product code");
-      else
-        CheckNumber(code, "product code", TFindingKind::CodeNotWhole, found);
-      if (!code.empty()) {
-        if (const int first = codes.FirstLineOrAdd(code, line))
-          found(TFindingKind::RepeatedCode,
-                "product code " + Quoted(code) + " repeats line " + std::to_string(first));
-      }
-      CheckNumber(price, "price", TFindingKind::PriceNotWhole, found);
-      CheckNumber(flag, "flag", TFindingKind::FlagNotWhole, found);
-
-      const std::string_view name = nameReader.Read();
-      if (HasTab(name))
-        found(TFindingKind::TabInValue, "TAB inside the name " + Quoted(name) + " splits its item");
-      if (name.empty())
-        found(TFindingKind::EmptyName, "no name: the scale gets 17 blanks");
-      else if (name.size() > kPluNameLength)
-        found(TFindingKind::LongName, "name " + Quoted(name) +
-                                          " is longer than 17 bytes: the scale gets " +
-                                          Quoted(name.substr(0, kPluNameLength)));
-      if (IsUtf8NonAscii(name))
-        found(TFindingKind::Utf8Name, "name " + Quoted(name) +
-                                          " is UTF-8: the scales take single-byte text and show "
-                                          "it garbled");
+  TControlsDisabled controls(list);
+  for (list.First(); !list.Eof(); list.Next()) {
+    ++summary.Lines;
+    line = list.RecNo();  // the record id: the line's number in the file
+    const int fieldCount = list.ActiveRecordFieldCount(8);
+    if (fieldCount == 0) {
+      found(TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
+      continue;
     }
-  } catch (...) {
-    list.EnableControls();
-    throw;
+    const std::string_view code = ReadTrimmed(codeReader), price = ReadTrimmed(priceReader),
+                           flag = ReadTrimmed(flagReader);
+    if (summary.Lines == 1 && LooksLikeTitle(code, price, flag)) {
+      found(TFindingKind::TitleLine, "looks like a title line (product code " + Quoted(code) +
+                                         ", price " + Quoted(price) + "): it goes out as a PLU");
+      continue;
+    }
+    if (fieldCount < 8)
+      found(TFindingKind::FewFields, "only " + std::to_string(fieldCount) +
+                                         " fields: the flag and what follows are missing");
+    if (code.empty())
+      found(TFindingKind::EmptyCode, "no product code");
+    else
+      CheckNumber(code, "product code", TFindingKind::CodeNotWhole, found);
+    if (!code.empty()) {
+      if (const int first = codes.FirstLineOrAdd(code, line))
+        found(TFindingKind::RepeatedCode,
+              "product code " + Quoted(code) + " repeats line " + std::to_string(first));
+    }
+    CheckNumber(price, "price", TFindingKind::PriceNotWhole, found);
+    CheckNumber(flag, "flag", TFindingKind::FlagNotWhole, found);
+
+    const std::string_view name = ReadTrimmed(nameReader);
+    if (HasTab(name))
+      found(TFindingKind::TabInValue, "TAB inside the name " + Quoted(name) + " splits its item");
+    if (name.empty())
+      found(TFindingKind::EmptyName, "no name: the scale gets 17 blanks");
+    else if (name.size() > kPluNameLength)
+      found(TFindingKind::LongName, "name " + Quoted(name) +
+                                        " is longer than 17 bytes: the scale gets " +
+                                        Quoted(name.substr(0, kPluNameLength)));
+    if (IsUtf8NonAscii(name))
+      found(TFindingKind::Utf8Name, "name " + Quoted(name) +
+                                        " is UTF-8: the scales take single-byte text and show "
+                                        "it garbled");
   }
-  list.EnableControls();
+  controls.Enable();
   summary.Plus = static_cast<int>(codes.Size());
   return summary;
 }

@@ -1,12 +1,11 @@
 #include "plu/PluExport.h"
 
-#include <algorithm>
-#include <typeinfo>
-#include <vector>
-
 #include "platform/classes/FileStream.h"
 #include "platform/db/DataSet.h"
 #include "platform/sysutils/StrUtils.h"
+#include "plu/ControlsDisabled.h"
+#include "plu/FieldReader.h"
+#include "plu/PluList.h"
 
 namespace {
 
@@ -25,58 +24,6 @@ void AppendPieces(std::string& out, const Pieces&... pieces) {
   char* to = out.data() + at;
   ((to = Put(to, pieces)), ...);
 }
-
-// Disables the dataset's controls for the walk and enables them again however it ends.
-class TControlsDisabled {
- public:
-  explicit TControlsDisabled(TDataSet& dataSet) : FDataSet(dataSet) { FDataSet.DisableControls(); }
-  TControlsDisabled(const TControlsDisabled&) = delete;
-  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-  // On the normal path, so that a failure of the views' update is the caller's error.
-  void Enable() {
-    FEnabled = true;
-    FDataSet.EnableControls();
-  }
-  // While an error unwinds, a second one must not escape a destructor.
-  ~TControlsDisabled() {
-    if (FEnabled) return;
-    try {
-      FDataSet.EnableControls();
-    } catch (const std::exception& e) {
-      HandleApplicationException(e);
-    }
-  }
-
- private:
-  TDataSet& FDataSet;
-  bool FEnabled = false;
-};
-
-// Reads one field of the current record as text, as AsString gives it, into a buffer of its
-// own that lives for the whole walk: a plain string field is read straight from the dataset,
-// with no text made and freed per record; any other field goes through AsString.
-class TFieldReader {
- public:
-  explicit TFieldReader(const TField& field)
-      : FField(field),
-        FDirect(typeid(field) == typeid(TStringField)),
-        FBuffer(FDirect ? static_cast<std::size_t>(std::max(field.DataSize(), 0)) + 1 : 0) {}
-
-  std::string_view Read() {
-    if (!FDirect) {
-      FText = FField.AsString();
-      return FText;
-    }
-    if (!FField.DataSet()->GetFieldData(FField, FBuffer.data())) return {};
-    return std::string_view(FBuffer.data());
-  }
-
- private:
-  const TField& FField;
-  const bool FDirect;
-  std::vector<char> FBuffer;
-  std::string FText;
-};
 
 }  // namespace
 
@@ -101,10 +48,10 @@ void WritePluDat(TDataSet& dataSet, const std::string& fileName) {
   // time, not the whole file; the writer makes it appear only once complete.
   TSafeFileWriter writer(fileName);
   if (dataSet.Active()) {
-    TFieldReader name(dataSet.FieldByName("Field2"));
-    TFieldReader code(dataSet.FieldByName("Field4"));
-    TFieldReader price(dataSet.FieldByName("Field6"));
-    TFieldReader flag(dataSet.FieldByName("Field8"));
+    TFieldReader name(dataSet.FieldByName(PluFieldName(TPluRole::Name)));
+    TFieldReader code(dataSet.FieldByName(PluFieldName(TPluRole::Code)));
+    TFieldReader price(dataSet.FieldByName(PluFieldName(TPluRole::Price)));
+    TFieldReader flag(dataSet.FieldByName(PluFieldName(TPluRole::Flag)));
     TControlsDisabled controls(dataSet);
     std::string lines;
     lines.reserve(256);

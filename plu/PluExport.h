@@ -22,8 +22,8 @@ void AppendPriceLine(std::string& out, std::string_view code, std::string_view p
 // Appends one name line (4 items, TAB after each, then CR LF) to out.
 void AppendNameLine(std::string& out, std::string_view code, std::string_view name);
 
-// Writes "PLUDAT" from every record of dataSet, in its order, reading the fields Field2
-// (name), Field4 (product code), Field6 (price) and Field8 (flag) by name as text. When
+// Writes "PLUDAT" from every record of dataSet, in its order, reading the fields of the name,
+// product code, price and flag (PluFieldName: Field2, Field4, Field6, Field8) by name as text. When
 // dataSet is not active the file is written empty. The walk runs with the dataset's controls
 // disabled, and leaves an open dataset on its last record.
 //

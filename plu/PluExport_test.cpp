@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "datasets/SdfData.h"
-#include "plu/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"
+#include "plu/PluList.h"
 
 namespace fs = std::filesystem;
 

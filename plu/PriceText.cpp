@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/db/Field.h"
 #include "platform/sysutils/Exception.h"
 
 namespace {
@@ -94,4 +95,10 @@ std::string PriceDisplayText(std::string_view stored, std::string_view decimalSe
   text += decimalSeparator;
   text.append(cents, cents.size() - 2, 2);
   return text;
+}
+
+void PriceGetText(const TField& sender, std::string& text, bool displayText,
+                  std::string_view decimalSeparator) {
+  text = sender.AsString();
+  if (displayText) text = PriceDisplayText(text, decimalSeparator);
 }

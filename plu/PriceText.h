@@ -15,3 +15,11 @@
 // Raises EConvertError "'%s' is not a valid floating point value" (%s: stored) for a text that is
 // no number, the empty text included.
 std::string PriceDisplayText(std::string_view stored, std::string_view decimalSeparator);
+
+class TField;
+
+// The price field's OnGetText: for editing (displayText false) the stored text; for display
+// PriceDisplayText of it with decimalSeparator, raising its EConvertError for a price that is
+// no number (the grid then shows the stored text, marked with the error).
+void PriceGetText(const TField& sender, std::string& text, bool displayText,
+                  std::string_view decimalSeparator);

@@ -1,5 +1,5 @@
-// What kelvaro-cli prints for people: the list's bytes decoded as the window decodes them, and
-// numbers with the user's decimal separator.
+// The list's bytes as people read them on a terminal or in a message: decoded as the window
+// decodes them, with nothing in them that could break a line or a column.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +14,3 @@ std::string TerminalText(std::string_view bytes);
 
 // The characters a terminal shows for utf8 (code points; every character counts one).
 std::size_t DisplayWidth(std::string_view utf8);
-
-// The decimal separator of the user's locale, found as the window finds it: the first of
-// LC_ALL, LC_NUMERIC and LANG that is set names the locale; its separator comes from the
-// system's data for it when that locale is installed, else from the language's usual one
-// (a comma for Turkish and most European languages). "." for C, POSIX or no locale.
-std::string UserDecimalSeparator();

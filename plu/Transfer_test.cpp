@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "datasets/SdfData.h"
-#include "plu/PluExport.h"
-#include "plu/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/launch/LaunchTestDir.h"
+#include "plu/PluExport.h"
+#include "plu/PluList.h"
 
 namespace fs = std::filesystem;
 

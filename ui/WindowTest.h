@@ -1,13 +1,15 @@
 // What the window tests share: a temporary working directory with its own settings file, the
-// message boxes caught instead of shown, and the C locale unless a test asks for another.
+// message boxes caught instead of shown, and the C locale (LC_ALL) unless a test asks for
+// another.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
-#include <QLocale>
 #include <QMessageBox>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +32,15 @@ class WindowTest : public testing::Test {
     oldCwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     ini = (dir / "Ayarlar.ini").string();
-    QLocale::setDefault(QLocale::c());
+    if (const char* lcAll = ::getenv("LC_ALL")) oldLcAll = lcAll;
+    ::setenv("LC_ALL", "C", 1);
     Application().RunMessageBox = [this](QMessageBox& box) {
       shown.push_back({box.windowTitle(), box.text(), box.icon()});
     };
   }
   void TearDown() override {
     Application().RunMessageBox = nullptr;
-    QLocale::setDefault(QLocale::system());
+    oldLcAll ? ::setenv("LC_ALL", oldLcAll->c_str(), 1) : ::unsetenv("LC_ALL");
     std::filesystem::current_path(oldCwd);
     std::filesystem::remove_all(dir);
   }
@@ -52,6 +55,7 @@ class WindowTest : public testing::Test {
   }
 
   std::filesystem::path dir, oldCwd;
+  std::optional<std::string> oldLcAll;
   std::string ini;
   std::vector<TShownBox> shown;
 };

@@ -1,0 +1,39 @@
+#include "platform/sysutils/DecimalSeparator.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+TEST(DecimalSeparator, FollowsTheLocaleVariablesInOrder) {
+  const char* const names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i)
+    if (const char* v = ::getenv(names[i])) saved[i] = v;
+  const struct {
+    const char* lcAll;
+    const char* lcNumeric;
+    const char* lang;
+    const char* separator;
+  } cases[] = {
+      {nullptr, nullptr, "tr_TR.UTF-8", ","},
+      {nullptr, nullptr, "tr", ","},
+      {"", "", "de_DE@euro", ","},         // an empty variable counts as unset
+      {"C", nullptr, "tr_TR.UTF-8", "."},  // LC_ALL first
+      {nullptr, "en_US.UTF-8", "tr_TR.UTF-8", "."},
+      {nullptr, nullptr, "de_CH.UTF-8", "."},  // a region that differs from its language
+      {nullptr, nullptr, "en_ZA", ","},
+      {nullptr, nullptr, "C.UTF-8", "."},
+      {nullptr, nullptr, nullptr, "."},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.lcAll, c.lcNumeric, c.lang};
+    for (int i = 0; i < 3; ++i) values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
+    EXPECT_EQ(UserDecimalSeparator(), c.separator)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i)
+    saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
+}
