@@ -31,18 +31,10 @@ struct TRun {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("kelvaro_cli_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     for (const char* sub : {"bin", "work", "path"}) fs::create_directories(dir / sub);
-    dir = fs::canonical(dir);
-    work = dir / "work";
     fs::copy_file(KELVARO_CLI, dir / "bin" / "kelvaro-cli");
     WriteFileBytes((work / "PLU.CSV").string(), "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n");
   }
-  void TearDown() override { fs::remove_all(dir); }
-
   static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
   // Runs kelvaro-cli in work/, with PATH holding only path/ and env's assignments
@@ -69,7 +61,9 @@ class CliTest : public testing::Test {
   }
   std::string Pludat() const { return ReadFileBytes((work / "PLUDAT").string()); }
 
-  fs::path dir, work;
+  const TempDir temp;
+  const fs::path dir = fs::canonical(temp.Path(""));
+  const fs::path work = dir / "work";
 };
 
 TEST_F(CliTest, ExportWritesPludatInTheCurrentDirectory) {

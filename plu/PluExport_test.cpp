@@ -1,7 +1,6 @@
 #include "plu/PluExport.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,15 +23,7 @@ std::string Tabs(std::string s) {
 
 class PluExportTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("kelvaro_export_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    SetUpPluList(list);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { SetUpPluList(list); }
 
   void OpenList(const std::string& bytes) {
     WriteFileBytes((dir / "PLU.CSV").string(), bytes);
@@ -44,7 +35,8 @@ class PluExportTest : public testing::Test {
     return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
 
-  fs::path dir;
+  const TempDir temp;
+  const fs::path dir = fs::path(temp.Path("")).parent_path();
   TSdfDataSet list;
 };
 

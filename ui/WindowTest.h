@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/classes/FileStream.h"
+#include "platform/classes/TestFiles.h"
 #include "platform/widgets/Application.h"
 
 struct TShownBox {
@@ -24,11 +25,6 @@ struct TShownBox {
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("kelvaro_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     oldCwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     ini = (dir / "Ayarlar.ini").string();
@@ -42,7 +38,6 @@ class WindowTest : public testing::Test {
     Application().RunMessageBox = nullptr;
     oldLcAll ? ::setenv("LC_ALL", oldLcAll->c_str(), 1) : ::unsetenv("LC_ALL");
     std::filesystem::current_path(oldCwd);
-    std::filesystem::remove_all(dir);
   }
   // Writes bytes to a file of the working directory; returns its full path.
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -54,7 +49,9 @@ class WindowTest : public testing::Test {
     WriteFileBytes(ini, "[Settings]\r\nDY=" + value + "\r\n");
   }
 
-  std::filesystem::path dir, oldCwd;
+  const TempDir temp;
+  const std::filesystem::path dir = std::filesystem::path(temp.Path("")).parent_path();
+  std::filesystem::path oldCwd;
   std::optional<std::string> oldLcAll;
   std::string ini;
   std::vector<TShownBox> shown;
