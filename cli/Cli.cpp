@@ -4,8 +4,9 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "plu/PluCheck.h"
 
-const char* const kCliHelp =
+const std::string kCliHelp =
     "Usage: kelvaro-cli export [CSV] [--check] [--send]\n"
     "       kelvaro-cli show [CSV]\n"
     "       kelvaro-cli check [CSV]\n"
@@ -30,12 +31,8 @@ const char* const kCliHelp =
     "  config set PATH     store PATH as the configured list; a relative path counts from\n"
     "                      the current directory at the time of the export\n"
     "  -h, --help          show this text\n"
-    "\n"
-    "check's errors: a blank line; a first line that looks like a title line; a line of\n"
-    "fewer than 8 fields; an empty or repeated product code (compared trimmed); a product\n"
-    "code, price or flag that is not a whole number; a TAB inside the name, product code,\n"
-    "price or flag. Its warnings: an empty name; a name longer than 17 bytes (the scale gets\n"
-    "the first 17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n"
+    "\n" +
+    std::string(kPluCheckRulesText) +
     "\n"
     "Exit status of export, show and config: 0 done; 1 failed (an old PLUDAT then stays as\n"
     "it was); 2 usage error; 3 PLUDAT written but gonder.bat missing or not started.\n"

@@ -27,6 +27,14 @@
 
 #include "plu/PluList.h"
 
+// The rules above in a few lines for people, as kelvaro-cli --help gives them.
+inline constexpr char kPluCheckRulesText[] =
+    "check's errors: a blank line; a first line that looks like a title line; a line of\n"
+    "fewer than 8 fields; an empty or repeated product code (compared trimmed); a product\n"
+    "code, price or flag that is not a whole number; a TAB inside the name, product code,\n"
+    "price or flag. Its warnings: an empty name; a name longer than 17 bytes (the scale gets\n"
+    "the first 17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n";
+
 enum class TFindingKind {
   BlankLine,
   TitleLine,
