@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/ScopeGuard.h"
 #include "platform/widgets/DBGrid.h"
 #include "ui/Form2.h"
 #include "ui/Program.h"
@@ -189,8 +190,15 @@ TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat)
   WriteGonderBat();
   Write("PLUDAT", "old PLUDAT");
   Reload();
+  // An ordinary user owns the directory: its write bit goes for the send. Root becomes nobody,
+  // to whom the directory (root's own) is not open.
+  const bool root = ::geteuid() == 0;
+  if (!root) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+  const TScopeGuard writable([&] {
+    if (!root) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+  });
   {
-    const WithoutRootRights asNobody;  // the directory is root's own and not open to others
+    const WithoutRootRights asNobody;
     Send();
   }
   ASSERT_EQ(shown.size(), 1u);
