@@ -24,13 +24,6 @@
 class TDataSource;
 class TDataLink;
 
-// Where exceptions go that must not leave the call they happen in (a failing OnFilterRecord,
-// a failing write-back while a dataset is destroyed): the application's exception handler.
-// The window installs its error display here; by default the text goes to stderr.
-using TExceptionHandler = std::function<void(const std::exception&)>;
-void SetApplicationExceptionHandler(TExceptionHandler handler);
-void HandleApplicationException(const std::exception& e);
-
 class TDataSet : public TComponent {
  public:
   using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
