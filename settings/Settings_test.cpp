@@ -6,6 +6,7 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/IniFile.h"
+#include "platform/classes/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -13,17 +14,9 @@ namespace {
 
 class SettingsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_settings_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ini = (dir / "Ayarlar.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-  std::string ini;
+  const TempDir files;
+  const fs::path dir = files.Dir();
+  const std::string ini = files.Path("Ayarlar.ini");
 };
 
 }  // namespace

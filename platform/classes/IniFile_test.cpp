@@ -15,15 +15,6 @@ namespace {
 
 class IniFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_ini_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path = (dir / "Ayarlar.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
   int FilesIn() const {
     return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
@@ -37,8 +28,9 @@ class IniFileTest : public testing::Test {
       EXPECT_EQ(std::string(e.what()), "Unable to write to " + fullPath);
     }
   }
-  fs::path dir;
-  std::string path;
+  const TempDir files;
+  const fs::path dir = files.Dir();
+  const std::string path = files.Path("Ayarlar.ini");
 };
 
 const std::string kLong2047(2047, 'a');

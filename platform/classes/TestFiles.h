@@ -37,6 +37,7 @@ class TempDir {
   }
   std::string Read(const std::string& name) const { return ReadFileBytes((FPath / name).string()); }
   std::string Path(const std::string& name) const { return (FPath / name).string(); }
+  const std::filesystem::path& Dir() const { return FPath; }
 
  private:
   std::filesystem::path FPath;

@@ -1,7 +1,7 @@
 // TFixedFormatDataSet: record search. There is no index: the search walks the dataset itself,
 // so every record it passes is fetched, filtered and shown like in any other movement.
 
-#include "datasets/SdfData.h"
+#include "datasets/FixedFormatDataSet.h"
 #include "platform/sysutils/StrUtils.h"
 
 namespace {
