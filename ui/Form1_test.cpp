@@ -187,10 +187,11 @@ TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
 TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat) {
   Write("PLU.CSV", kList);
   WriteGonderBat();
-  Write("PLUDAT", "old PLUDAT");
+  fs::permissions(Write("PLUDAT", "old PLUDAT"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Reload();
   {
-    const WithoutRootRights asNobody;  // the directory is root's own and not open to others
+    const ReadOnlyDirectory readOnly(dir);
     Send();
   }
   ASSERT_EQ(shown.size(), 1u);
