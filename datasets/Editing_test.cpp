@@ -456,3 +456,19 @@ TEST(Editing, FailedWriteBackAtCloseStillEndsTheOpen) {
   EXPECT_EQ(ds.Fields()[0].AsString(), "abcdefgh");
   EXPECT_EQ(ds.Lines(), (Lines{"abcdefgh,x"}));
 }
+
+TEST(Editing, WriteBackOfAWritableListInADirectoryThatIsNotIsDoneInPlace) {
+  // A shared folder where the shop may edit the list but not create files.
+  TempDir dir;
+  const std::string path = dir.Write("d.csv", "a\r\nb\r\n");
+  AllowEveryone(path);
+  Sdf ds;
+  ds.SetFileName(path);
+  ds.Open();
+  ds.Delete();
+  {
+    const ReadOnlyDirectory readOnly(std::filesystem::path(path).parent_path());
+    ds.Close();
+  }
+  EXPECT_EQ(dir.Read("d.csv"), "b\r\n");
+}
