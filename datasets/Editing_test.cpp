@@ -510,3 +510,19 @@ TEST(Editing, ACutListIsSavedToAnotherFileAndThenWrittenThere) {
   ds.Close();
   EXPECT_EQ(dir.Read("clean.csv"), "y\r\n");
 }
+
+TEST(Editing, WriteBackOfAWritableListInADirectoryThatIsNotIsDoneInPlace) {
+  // A shared folder where the shop may edit the list but not create files.
+  TempDir dir;
+  const std::string path = dir.Write("d.csv", "a\r\nb\r\n");
+  AllowEveryone(path);
+  Sdf ds;
+  ds.SetFileName(path);
+  ds.Open();
+  ds.Delete();
+  {
+    const ReadOnlyDirectory readOnly(std::filesystem::path(path).parent_path());
+    ds.Close();
+  }
+  EXPECT_EQ(dir.Read("d.csv"), "b\r\n");
+}

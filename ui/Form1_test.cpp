@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "platform/classes/TestFiles.h"
-#include "platform/sysutils/ScopeGuard.h"
 #include "platform/widgets/DBGrid.h"
 #include "ui/Form2.h"
 #include "ui/Program.h"
@@ -188,17 +187,11 @@ TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
 TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat) {
   Write("PLU.CSV", kList);
   WriteGonderBat();
-  Write("PLUDAT", "old PLUDAT");
+  fs::permissions(Write("PLUDAT", "old PLUDAT"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Reload();
-  // An ordinary user owns the directory: its write bit goes for the send. Root becomes nobody,
-  // to whom the directory (root's own) is not open.
-  const bool root = ::geteuid() == 0;
-  if (!root) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
-  const TScopeGuard writable([&] {
-    if (!root) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
-  });
   {
-    const WithoutRootRights asNobody;
+    const ReadOnlyDirectory readOnly(dir);
     Send();
   }
   ASSERT_EQ(shown.size(), 1u);

@@ -1,6 +1,7 @@
 #include "platform/classes/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,6 +35,12 @@ class IniFileTest : public testing::Test {
 };
 
 const std::string kLong2047(2047, 'a');
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
 
 }  // namespace
 
@@ -181,20 +188,43 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
 TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
   const std::string before = "[Settings]\r\nDY=old.csv\r\n";
   WriteFileBytes(path, before);
-  fs::permissions(path, fs::perms::all, fs::perm_options::add);
-  const fs::path other = dir / "other.ini";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::path sub = dir / "sub";
+  fs::create_directory(sub);
+  AllowEveryone(sub);
+  const fs::path other = sub / "other.ini";
   WriteFileBytes(other.string(), before);
   fs::permissions(other, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   {
+    const ReadOnlyDirectory readOnly(dir);
+    TIniFile inReadOnlyDirectory(path);
+    ExpectRefused(inReadOnlyDirectory, "Settings", "DY", "new.csv", path);
+    TIniFile missing((dir / "new.ini").string());
+    ExpectRefused(missing, "Settings", "DY", "new.csv", (dir / "new.ini").string());
+  }
+  {
     const WithoutRootRights asNobody;
-    TIniFile inDirectory(path);  // the file may be written, not its directory (root's own)
-    ExpectRefused(inDirectory, "Settings", "DY", "new.csv", path);
-    TIniFile readOnly(other.string());
+    TIniFile readOnly(other.string());  // in a directory that may be written
     ExpectRefused(readOnly, "Settings", "DY", "new.csv", other.string());
   }
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(ReadFileBytes(other.string()), before);
   EXPECT_EQ(FilesIn(), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(sub), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniFileTest, WriteToAWritableFileInADirectoryThatIsNotIsDoneInPlace) {
+  WriteFileBytes(path, "; kept\r\n[Settings]\r\nDY=old.csv\r\n");
+  AllowEveryone(path);
+  const ino_t inode = InodeOf(path);
+  {
+    const ReadOnlyDirectory readOnly(dir);
+    TIniFile ini(path);
+    ini.WriteString("Settings", "DY", "new.csv");
+  }
+  EXPECT_EQ(ReadFileBytes(path), "; kept\r\n[Settings]\r\nDY=new.csv\r\n");
+  EXPECT_EQ(InodeOf(path), inode);
+  EXPECT_EQ(FilesIn(), 1);
 }
 
 TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile) {
