@@ -16,6 +16,8 @@ std::string ChooseSettingsFolder(const std::string& programFolder, const std::st
                                  const std::function<bool(const std::string&)>& mayWrite) {
   // A file already beside the program wins even when the folder is read-only: a technician
   // may have put one there for every user of the machine.
+  // An unknown program folder ("") must not turn into the current directory.
+  if (programFolder.empty()) return userFolder;
   if (FileExists(programFolder + kFileName) || mayWrite(programFolder)) return programFolder;
   return userFolder;
 }

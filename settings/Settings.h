@@ -26,7 +26,8 @@ std::string SettingsFilePath();
 std::string UserSettingsFolder();
 
 // The decision itself, its inputs given: programFolder (ending in '/') when "Ayarlar.ini" is
-// there or mayWrite(programFolder) says that folder may be written; otherwise userFolder.
+// there or mayWrite(programFolder) says that folder may be written; otherwise, and when the
+// program's folder is unknown (""), userFolder.
 std::string ChooseSettingsFolder(const std::string& programFolder, const std::string& userFolder,
                                  const std::function<bool(const std::string&)>& mayWrite);
 

@@ -133,6 +133,12 @@ TEST_F(SettingsTest, TheProgramFolderKeepsTheSettingsWhenTheFileIsThereOrItMayBe
     EXPECT_EQ(ChooseSettingsFolder(program, user, c.mayWrite), c.chosen)
         << "file there: " << c.fileThere << ", may write: " << (c.mayWrite == Writable);
   }
+  // No program folder known: a settings file in the current directory does not count.
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(dir);
+  WriteFileBytes(ini, "[Settings]\r\nDY=shop.csv\r\n");
+  EXPECT_EQ(ChooseSettingsFolder("", user, Writable), user);
+  fs::current_path(oldCwd);
 }
 
 TEST_F(SettingsTest, AFolderThatMayNotBeWrittenSendsTheSettingsToTheUsersFolder) {
