@@ -112,6 +112,11 @@ int ShowConfigCommand(std::ostream& out, std::ostream& err) {
   });
 }
 
+int ShowConfigFileCommand(std::ostream& out) {
+  out << SettingsFilePath() << '\n';
+  return kExitOk;
+}
+
 int SetConfigCommand(const std::string& csvPath, std::ostream& err) {
   return Guarded(err, [&] {
     WriteCsvPath(SettingsFilePath(), csvPath);

@@ -45,5 +45,8 @@ int CheckCommand(const std::string& csvPath, std::ostream& out, std::ostream& er
 // Prints the configured CSV path and a line end.
 int ShowConfigCommand(std::ostream& out, std::ostream& err);
 
+// Prints the full path of the settings file in use (SettingsFilePath) and a line end.
+int ShowConfigFileCommand(std::ostream& out);
+
 // Stores csvPath as the configured CSV path, as it stands.
 int SetConfigCommand(const std::string& csvPath, std::ostream& err);

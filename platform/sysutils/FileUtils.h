@@ -16,5 +16,18 @@ std::string ProgramFileName();
 // The directory part of a file name, up to and including its last '/' ("" when it has none).
 std::string ExtractFilePath(const std::string& fileName);
 
+// True when the running process may create files in the directory dir (its effective user
+// and groups, as the system judges it: root may write almost anywhere, a read-only file system
+// stops everyone). False when dir is missing or is no directory.
+bool DirectoryIsWritable(const std::string& dir);
+
+// Creates the directory dir and every missing parent, each with mode 0700 (less the umask): a
+// folder of the user's own. True when dir exists as a directory afterwards.
+bool ForceDirectories(const std::string& dir);
+
+// The user's own configuration folder, ending in '/': $XDG_CONFIG_HOME when it is an absolute
+// path, otherwise ".config/" in the home directory ($HOME, else the account's entry).
+std::string UserConfigFolder();
+
 // The system's text for an error number, e.g. "No such file or directory".
 std::string SysErrorMessage(int errorNumber);
