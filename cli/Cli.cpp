@@ -78,54 +78,20 @@ TFindingLimits LimitsOf(const TArguments& parsed) {
   return {parsed.Has("--errors-only"), parsed.Limit.value_or(-1)};
 }
 
-int RunExport(const std::vector<std::string>& args, const TCliIo& io) {
-  TArguments parsed;
-  if (const std::string problem = Parse(args, {"--send", "--check", "--errors-only"}, true, parsed);
-      !problem.empty())
-    return Usage(io.Err, problem);
-  if (parsed.Help) {
-    io.Out << CommandHelp("export");
-    return kExitOk;
-  }
-  if (parsed.Operands.size() > 1) return Usage(io.Err, "export takes one CSV file");
+int RunExport(const TArguments& parsed, const TCliIo& io) {
   const TExportOptions options{parsed.Has("--send"), parsed.Has("--check"), LimitsOf(parsed)};
   if (!options.Check && (parsed.Has("--errors-only") || parsed.Limit))
     return Usage(io.Err, "--errors-only and --limit go with --check");
   return ExportCommand(io, ListOf(parsed), options);
 }
 
-int RunShow(const std::vector<std::string>& args, const TCliIo& io) {
-  TArguments parsed;
-  if (const std::string problem = Parse(args, {}, false, parsed); !problem.empty())
-    return Usage(io.Err, problem);
-  if (parsed.Help) {
-    io.Out << CommandHelp("show");
-    return kExitOk;
-  }
-  if (parsed.Operands.size() > 1) return Usage(io.Err, "show takes one CSV file");
-  return ShowCommand(io, ListOf(parsed));
-}
+int RunShow(const TArguments& parsed, const TCliIo& io) { return ShowCommand(io, ListOf(parsed)); }
 
-int RunCheck(const std::vector<std::string>& args, const TCliIo& io) {
-  TArguments parsed;
-  if (const std::string problem = Parse(args, {"--errors-only"}, true, parsed); !problem.empty())
-    return Usage(io.Err, problem);
-  if (parsed.Help) {
-    io.Out << CommandHelp("check");
-    return kExitOk;
-  }
-  if (parsed.Operands.size() > 1) return Usage(io.Err, "check takes one CSV file");
+int RunCheck(const TArguments& parsed, const TCliIo& io) {
   return CheckCommand(io, ListOf(parsed), LimitsOf(parsed));
 }
 
-int RunConfig(const std::vector<std::string>& args, const TCliIo& io) {
-  TArguments parsed;
-  if (const std::string problem = Parse(args, {"--file"}, false, parsed); !problem.empty())
-    return Usage(io.Err, problem);
-  if (parsed.Help) {
-    io.Out << CommandHelp("config");
-    return kExitOk;
-  }
+int RunConfig(const TArguments& parsed, const TCliIo& io) {
   const std::vector<std::string>& words = parsed.Operands;
   if (parsed.Has("--file"))
     return words.empty() ? ShowConfigFileCommand(io)
@@ -134,6 +100,36 @@ int RunConfig(const std::vector<std::string>& args, const TCliIo& io) {
   if (words[0] == "set" && words.size() == 2) return SetConfigCommand(io, words[1]);
   if (words[0] == "set") return Usage(io.Err, "config set takes one PATH");
   return Usage(io.Err, "unknown config command '" + words[0] + "'");
+}
+
+struct TCommand {
+  const char* Name;
+  std::vector<std::string> Flags;
+  bool TakesLimit;
+  bool TakesList;  // its one operand at most
+  int (*Run)(const TArguments&, const TCliIo&);
+};
+
+const TCommand kCommands[] = {
+    {"export", {"--send", "--check", "--errors-only"}, true, true, RunExport},
+    {"show", {}, false, true, RunShow},
+    {"check", {"--errors-only"}, true, true, RunCheck},
+    {"config", {"--file"}, false, false, RunConfig},
+};
+
+// Parses the command's arguments, then gives its help or runs it.
+int Run(const TCommand& command, const std::vector<std::string>& args, const TCliIo& io) {
+  TArguments parsed;
+  if (const std::string problem = Parse(args, command.Flags, command.TakesLimit, parsed);
+      !problem.empty())
+    return Usage(io.Err, problem);
+  if (parsed.Help) {
+    io.Out << CommandHelp(command.Name);
+    return kExitOk;
+  }
+  if (command.TakesList && parsed.Operands.size() > 1)
+    return Usage(io.Err, std::string(command.Name) + " takes one CSV file");
+  return command.Run(parsed, io);
 }
 
 int RunHelp(const std::vector<std::string>& args, const TCliIo& io) {
@@ -156,10 +152,8 @@ int RunCommand(const std::vector<std::string>& args, const TCliIo& io) {
     io.Out << VersionText();
     return kExitOk;
   }
-  if (command == "export") return RunExport(args, io);
-  if (command == "show") return RunShow(args, io);
-  if (command == "check") return RunCheck(args, io);
-  if (command == "config") return RunConfig(args, io);
+  for (const TCommand& c : kCommands)
+    if (command == c.Name) return Run(c, args, io);
   if (!command.empty() && command[0] == '-')
     return Usage(io.Err, "unknown option '" + command + "'");
   return Usage(io.Err, "unknown command '" + command + "'");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
@@ -44,18 +43,11 @@ class TFull : public std::streambuf {
   int_type overflow(int_type) override { return traits_type::eof(); }
 };
 
-// While it lives, temporary files go to dir.
-class TTempFolder {
- public:
-  explicit TTempFolder(const fs::path& dir) { ::setenv("TMPDIR", dir.c_str(), 1); }
-  ~TTempFolder() { ::unsetenv("TMPDIR"); }
-};
-
 }  // namespace
 
 TEST(CliInProcess, AnEndlessStandardInputIsRefusedWithinBoundedMemory) {
   const TempDir dir;
-  const TTempFolder temp(dir.Dir());
+  const TemporaryFilesIn temp(dir.Dir());
   constexpr std::uint64_t kLimit = 256 * kMiB;
   const TChildRun run = RunInChild([&] {
     TEndless endless;

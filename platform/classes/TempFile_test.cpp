@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/classes/TestFiles.h"
@@ -11,20 +10,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// While it lives, temporary files go to dir.
-class TTempFolder {
- public:
-  explicit TTempFolder(const fs::path& dir) { ::setenv("TMPDIR", dir.c_str(), 1); }
-  ~TTempFolder() { ::unsetenv("TMPDIR"); }
-};
-
-}  // namespace
-
 TEST(TempFile, AFreshPrivateFileInTheTemporaryFolderThatGoesWithTheObject) {
   const TempDir dir;
-  const TTempFolder temp(dir.Dir());
+  const TemporaryFilesIn temp(dir.Dir());
   std::string path;
   {
     TTempFile a("kelvaro-x-"), b("kelvaro-x-");
@@ -46,7 +34,7 @@ TEST(TempFile, AFreshPrivateFileInTheTemporaryFolderThatGoesWithTheObject) {
 
 TEST(TempFile, AFolderThatCannotTakeItRaisesTheCreateError) {
   const TempDir dir;
-  const TTempFolder temp(dir.Dir());
+  const TemporaryFilesIn temp(dir.Dir());
   const ReadOnlyDirectory readOnly(dir.Dir());
   const std::string error = ErrorOf([] { TTempFile file("kelvaro-x-"); });
   EXPECT_EQ(error, "Cannot create file \"" + (dir.Dir() / "kelvaro-x-XXXXXX").string() +
