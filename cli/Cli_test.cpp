@@ -38,15 +38,22 @@ class CliTest : public testing::Test {
   static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
   // Runs kelvaro-cli in work/, with PATH holding only path/ and env's assignments
-  // ("LANG=tr_TR.UTF-8") added.
-  TRun Run(const std::vector<std::string>& args, const std::string& env = "") const {
-    std::string command = "cd " + Quoted(work.string()) +
-                          " && PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
+  // ("LANG=tr_TR.UTF-8") added; its standard input is what the shell command input writes
+  // ("cat PLU.CSV"), else empty; its standard output goes to output when given.
+  TRun Run(const std::vector<std::string>& args, const std::string& env = "",
+           const std::string& input = "", const std::string& output = "") const {
+    std::string command = "cd " + Quoted(work.string()) + " && " +
+                          (input.empty() ? "" : input + " | ") +
+                          "PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
                           Quoted((dir / "bin" / "kelvaro-cli").string());
     for (const auto& arg : args) command += " " + Quoted(arg);
-    command += " >" + Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
+    if (input.empty()) command += " </dev/null";
+    command += " >" + (output.empty() ? Quoted((dir / "out").string()) : output) + " 2>" +
+               Quoted((dir / "err").string());
+    fs::remove(dir / "out");
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes((dir / "out").string()),
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            fs::exists(dir / "out") ? ReadFileBytes((dir / "out").string()) : "",
             ReadFileBytes((dir / "err").string())};
   }
   // The line a detached script writes, once it is there (generous: a loaded machine is slow).
@@ -73,7 +80,9 @@ TEST_F(CliTest, ExportWritesPludatInTheCurrentDirectory) {
   EXPECT_EQ(Pludat(), kWorkedExample);
 }
 
-TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
+// Whichever command reads it, a list that cannot be read gives one line and status 4, and
+// nothing is written; a device or an oversized file is refused before it is read.
+TEST_F(CliTest, AListThatCannotBeReadFailsWithItsReasonAndKeepsTheOldPludat) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& work)> setUp;
@@ -84,21 +93,34 @@ TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
        [](const fs::path&) {},
        {"export", "nope.csv"},
        "Cannot open file \"" + (work / "nope.csv").string() + "\". No such file or directory"},
-      {"unreadable list",
+      {"a directory",
        [](const fs::path& w) { fs::create_directory(w / "list.d"); },
-       {"export", "list.d"},
+       {"show", "list.d"},
        "Cannot open file \"" + (work / "list.d").string() + "\". Is a directory"},
+      {"a device that never ends",
+       [](const fs::path&) {},
+       {"check", "/dev/zero"},
+       "\"/dev/zero\" is a device, not a list file"},
+      // Sparse: it takes no room on the disk.
+      {"larger than the limit",
+       [](const fs::path& w) {
+         WriteFileBytes((w / "big.csv").string(), "");
+         fs::resize_file(w / "big.csv", (std::uintmax_t{512} << 20) + 1);
+       },
+       {"export", "--check", "big.csv"},
+       "\"" + (work / "big.csv").string() + "\" is larger than 512 MiB: no PLU list is that large"},
       // Last, as it takes the list away.
       {"no configured list",
        [](const fs::path& w) { fs::remove(w / "PLU.CSV"); },
        {"export"},
-       "Dosya bulunamadi..."},
+       "Dosya bulunamadi... (the configured list \"PLU.CSV\"; see kelvaro-cli config)"},
   };
   for (const auto& c : cases) {
     WriteFileBytes((work / "PLUDAT").string(), "old");
     c.setUp(work);
     const TRun run = Run(c.args);
-    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.status, 4) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
     EXPECT_EQ(run.err, "kelvaro-cli: " + c.err + "\n") << c.what;
     EXPECT_EQ(Pludat(), "old") << c.what;
   }
@@ -107,10 +129,25 @@ TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
 TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() +
                          "\". Is a directory\n");
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
+}
+
+// A report that did not reach its reader is a failure, whatever it said.
+TEST_F(CliTest, AnOutputThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", "PLU.CSV"},
+                                               {"check"},
+                                               {"config", "--file"},
+                                               {"--version"},
+                                               {"check", "--help"}}) {
+    const TRun run = Run(args, "", "", "/dev/full");
+    EXPECT_EQ(run.status, 5) << args[0];
+    EXPECT_EQ(run.err, "kelvaro-cli: the output cannot be written: No space left on device\n")
+        << args[0];
+  }
 }
 
 TEST_F(CliTest, SendStartsTheProgramDirectorysBatchFileInTheCurrentDirectory) {
@@ -142,35 +179,78 @@ TEST_F(CliTest, SendWithUnreadableBatchFileSaysItCouldNotStart) {
   EXPECT_EQ(Pludat(), kWorkedExample);
 }
 
+// Every command refuses what it does not know, with status 6 and nothing read or written: an
+// option is never taken for a file's name.
 TEST_F(CliTest, UsageErrorsWriteNothing) {
+  WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo ran > ran\n");
   const struct {
     std::vector<std::string> args;
     std::string problem;
   } cases[] = {
       {{}, "no command"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"--bogus"}, "unknown option '--bogus'"},
       {{"export", "PLU.CSV", "other.csv"}, "export takes one CSV file"},
       {{"export", "--sned", "PLU.CSV"}, "unknown option '--sned'"},
+      {{"export", "--send", "--limit", "3", "PLU.CSV"},
+       "--errors-only and --limit go with --check"},
+      {{"export", "--errors-only", "--send"}, "--errors-only and --limit go with --check"},
+      {{"show", "--bogus"}, "unknown option '--bogus'"},
+      {{"show", "--limit", "3", "PLU.CSV"}, "unknown option '--limit'"},
+      {{"show", "-", "PLU.CSV"}, "show takes one CSV file"},
+      {{"check", "-x", "PLU.CSV"}, "unknown option '-x'"},
+      {{"check", "a.csv", "b.csv"}, "check takes one CSV file"},
+      {{"check", "--limit"}, "--limit takes a number"},
+      {{"check", "--limit", "many"}, "--limit takes a whole number, not 'many'"},
+      {{"check", "--limit=-1"}, "--limit takes a whole number, not '-1'"},
+      {{"check", "--limit=99999999999"}, "--limit takes a whole number, not '99999999999'"},
       {{"config", "set"}, "config set takes one PATH"},
+      {{"config", "set", "--force", "x.csv"}, "unknown option '--force'"},
       {{"config", "get"}, "unknown config command 'get'"},
       {{"config", "--file", "x"}, "config --file takes nothing more"},
+      {{"help", "frobnicate"}, "help takes one command: export, show, check or config"},
+      {{"--version", "now"}, "--version takes nothing more"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.args);
-    EXPECT_EQ(run.status, 2) << c.problem;
+    EXPECT_EQ(run.status, 6) << c.problem;
+    EXPECT_EQ(run.out, "") << c.problem;
     EXPECT_EQ(run.err, "kelvaro-cli: " + c.problem + "\nTry 'kelvaro-cli --help'.\n");
   }
   EXPECT_FALSE(fs::exists(work / "PLUDAT"));
   EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));
+  EXPECT_FALSE(fs::exists(work / "ran"));
 }
 
-TEST_F(CliTest, HelpGoesToStandardOutput) {
-  const TRun run = Run({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("kelvaro-cli export [CSV] [--check] [--send]"), std::string::npos);
-  EXPECT_NE(run.out.find("Exit status of check: 0 clean; 1 warnings only; 2 errors"),
-            std::string::npos);
-  EXPECT_EQ(run.err, "");
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+  const struct {
+    std::vector<std::string> args;
+    std::string firstLine;
+  } cases[] = {
+      {{"--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
+      {{"-h"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
+      {{"help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
+      {{"export", "PLU.CSV", "--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
+      {{"show", "-h"}, "Usage: kelvaro-cli show [CSV]"},
+      {{"check", "--help"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
+      {{"help", "check"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
+      {{"config", "set", "x.csv", "--help"}, "Usage: kelvaro-cli config [set PATH | --file]"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.status, 0) << c.firstLine;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine);
+    // Every help gives the table of exit statuses.
+    EXPECT_NE(run.out.find("  6  usage error"), std::string::npos) << c.firstLine;
+    EXPECT_EQ(run.err, "") << c.firstLine;
+  }
+  EXPECT_FALSE(fs::exists(work / "PLUDAT"));
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));
+  for (const char* option : {"--version", "-V"}) {
+    const TRun run = Run({option});
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.out, std::string("kelvaro-cli ") + KELVARO_VERSION + "\n") << option;
+  }
 }
 
 TEST_F(CliTest, ConfiguredListIsFoundFromTheCurrentDirectory) {
@@ -191,7 +271,7 @@ TEST_F(CliTest, ConfiguredListIsFoundFromTheCurrentDirectory) {
 TEST_F(CliTest, UnwritableSettingsFileFails) {
   fs::create_directory(dir / "bin" / "Ayarlar.ini");
   const TRun run = Run({"config", "set", "x.csv"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err.rfind("kelvaro-cli: Unable to write to", 0), 0u) << run.err;
 }
 
@@ -226,6 +306,9 @@ TEST_F(CliTest, CheckReportsOnStandardOutputAndSaysHowBadInItsStatus) {
       {"errors", "1,ELMA,KG,1001,,1250,1,1\r\n\r\n", 2,
        "line 2: error: blank line: it goes out as an empty PLU\n"
        "2 lines read, 1 PLU, 1 error, 0 warnings (blank line: 1)\n"},
+      {"empty", "", 2,
+       "error: the list holds no PLU: no line has a product code\n"
+       "0 lines read, 0 PLUs, 1 error, 0 warnings (no PLU: 1)\n"},
   };
   for (const auto& c : cases) {
     WriteFileBytes((work / "list.csv").string(), c.csv);
@@ -237,48 +320,125 @@ TEST_F(CliTest, CheckReportsOnStandardOutputAndSaysHowBadInItsStatus) {
   EXPECT_EQ(Run({"check"}).status, 0);  // the configured list: PLU.CSV here
 }
 
-TEST_F(CliTest, ShowAndCheckFailOnAMissingList) {
+// On a big list the errors must not drown: warnings can be left out and each kind cut
+// short, while the summary still counts everything.
+TEST_F(CliTest, CheckPrintsErrorsOnlyAndAtMostALimitOfEachKind) {
+  std::string csv = "1,ELMA,KG,1001,,1250,1,1\r\n";
+  for (int line = 2; line <= 5; ++line)
+    csv += std::to_string(line) + ",KASAR PEYNIRI TAM YAGLI,KG,100" + std::to_string(line) +
+           ",,1250,1," + (line % 2 ? "x" : "1") + "\r\n";
+  csv += "6,ELMA,KG,1001,,990,1,1\r\n";
+  WriteFileBytes((work / "list.csv").string(), csv);
+  const std::string summary =
+      "6 lines read, 5 PLUs, 3 errors, 4 warnings (repeated product code: 1, flag not a whole "
+      "number: 2, name longer than 17 bytes: 4)\n";
   const struct {
-    const char* command;
-    int status;
-  } cases[] = {{"show", 1}, {"check", 2}};
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {{"--errors-only"},
+       "line 3: error: flag \"x\" is not a whole number\n"
+       "line 5: error: flag \"x\" is not a whole number\n"
+       "line 6: error: product code \"1001\" repeats line 1\n" +
+           summary},
+      {{"--limit", "1"},
+       "line 2: warning: name \"KASAR PEYNIRI TAM YAGLI\" is longer than 17 bytes: the scale "
+       "gets \"KASAR PEYNIRI TAM\"\n"
+       "line 3: error: flag \"x\" is not a whole number\n"
+       "line 6: error: product code \"1001\" repeats line 1\n"
+       "flag not a whole number: 1 more error not shown\n"
+       "name longer than 17 bytes: 3 more warnings not shown\n" +
+           summary},
+      {{"--limit=0", "--errors-only"},
+       "repeated product code: 1 more error not shown\n"
+       "flag not a whole number: 2 more errors not shown\n" +
+           summary},
+  };
   for (const auto& c : cases) {
-    const TRun named = Run({c.command, "none.csv"});
-    EXPECT_EQ(named.status, c.status) << c.command;
-    EXPECT_EQ(named.out, "") << c.command;
-    EXPECT_EQ(named.err.rfind("kelvaro-cli: Cannot open file \"", 0), 0u) << named.err;
-    fs::rename(work / "PLU.CSV", work / "away.csv");
-    const TRun configured = Run({c.command});
-    EXPECT_EQ(configured.status, c.status) << c.command;
-    EXPECT_EQ(configured.err, "kelvaro-cli: Dosya bulunamadi...\n");
-    fs::rename(work / "away.csv", work / "PLU.CSV");
+    std::vector<std::string> args = {"check", "list.csv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const TRun run = Run(args);
+    EXPECT_EQ(run.status, 2) << c.options[0];
+    EXPECT_EQ(run.out, c.out) << c.options[0];
+    EXPECT_EQ(run.err, "") << c.options[0];
   }
-  EXPECT_EQ(Run({"check", "a.csv", "b.csv"}).status, 2);
+  // The same limits for the findings of export --check, on the error stream.
+  const TRun exported = Run({"export", "--check", "--errors-only", "--limit", "0", "list.csv"});
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_EQ(exported.err,
+            cases[2].out + "kelvaro-cli: the list has errors: PLUDAT is not written\n");
 }
 
+// "-" is standard input, a pipe as well as a file; so is a pipe named by its path.
+TEST_F(CliTest, DashReadsTheListFromStandardInput) {
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,KASAR PEYNIRI TAM YAGLI,KG,1002,,0,1,1\r\n");
+  const TRun fromFile = Run({"check", "list.csv"});
+  const TRun fromPipe = Run({"check", "-"}, "", "cat list.csv");
+  EXPECT_EQ(fromPipe.status, 1);
+  EXPECT_EQ(fromPipe.out, fromFile.out);
+  EXPECT_EQ(fromPipe.err, "");
+  EXPECT_EQ(Run({"check", "/dev/stdin"}, "", "cat list.csv").out, fromFile.out);
+  EXPECT_EQ(Run({"show", "--", "-"}, "", "cat list.csv").out, Run({"show", "list.csv"}).out);
+
+  ASSERT_EQ(Run({"export", "list.csv"}).status, 0);
+  const std::string fromList = Pludat();
+  fs::remove(work / "PLUDAT");
+  const TRun exported = Run({"export", "-"}, "", "cat list.csv");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(Pludat(), fromList);
+  // Standard input leaves no copy behind.
+  const TRun inTmp =
+      Run({"check", "-"}, "TMPDIR=" + Quoted((dir / "path").string()), "cat list.csv");
+  EXPECT_EQ(inTmp.out, fromFile.out);
+  EXPECT_TRUE(fs::is_empty(dir / "path"));
+}
+
+// A scheduled export --check --send never sends a broken or empty list: nothing is written,
+// nothing is started. A plain export sends what the list holds, nothing included.
 TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
   WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo ran > ran\n");
-  WriteFileBytes((work / "bad.csv").string(),
-                 "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n"
-                 "2,ARMUT,KG,1001,,990,1,1\r\n");
-  WriteFileBytes((work / "PLUDAT").string(), "old\r\n");
-  for (const std::string csv : {"bad.csv", ""}) {
-    if (csv.empty()) {
-      EXPECT_EQ(Run({"config", "set", "bad.csv"}).status, 0);
+  const struct {
+    const char* what;
+    std::string csv;
+    std::string findings;
+  } cases[] = {
+      {"repeated code", "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1001,,990,1,1\r\n",
+       "line 2: error: product code \"1001\" repeats line 1\n"
+       "2 lines read, 1 PLU, 1 error, 0 warnings (repeated product code: 1)\n"},
+      {"empty", "",
+       "error: the list holds no PLU: no line has a product code\n"
+       "0 lines read, 0 PLUs, 1 error, 0 warnings (no PLU: 1)\n"},
+      {"blank lines only", "\r\n \r\n",
+       "line 1: error: blank line: it goes out as an empty PLU\n"
+       "line 2: error: blank line: it goes out as an empty PLU\n"
+       "error: the list holds no PLU: no line has a product code\n"
+       "2 lines read, 0 PLUs, 3 errors, 0 warnings (blank line: 2, no PLU: 1)\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes((work / "bad.csv").string(), c.csv);
+    WriteFileBytes((work / "PLUDAT").string(), "old\r\n");
+    for (const bool configured : {false, true}) {
+      std::vector<std::string> args = {"export", "--check", "--send"};
+      if (configured)
+        EXPECT_EQ(Run({"config", "set", "bad.csv"}).status, 0);
+      else
+        args.push_back("bad.csv");
+      const TRun run = Run(args);
+      EXPECT_EQ(run.status, 2) << c.what;
+      EXPECT_EQ(run.out, "") << c.what;
+      EXPECT_EQ(run.err, c.findings + "kelvaro-cli: the list has errors: PLUDAT is not written\n")
+          << c.what;
+      EXPECT_EQ(Pludat(), "old\r\n") << c.what;
     }
-    std::vector<std::string> args = {"export", "--check", "--send"};
-    if (!csv.empty()) args.push_back(csv);
-    const TRun run = Run(args);
-    EXPECT_EQ(run.status, 1) << csv;
-    EXPECT_EQ(run.out, "") << csv;
-    EXPECT_EQ(run.err,
-              "line 2: error: product code \"1001\" repeats line 1\n"
-              "2 lines read, 1 PLU, 1 error, 0 warnings (repeated product code: 1)\n"
-              "kelvaro-cli: the list has errors: PLUDAT is not written\n")
-        << csv;
-    EXPECT_EQ(Pludat(), "old\r\n") << csv;
   }
   EXPECT_FALSE(fs::exists(work / "ran"));
+
+  WriteFileBytes((work / "empty.csv").string(), "");
+  const TRun plain = Run({"export", "--send", "empty.csv"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Pludat(), "");
+  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
 }
 
 TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {

@@ -87,6 +87,9 @@ list="$root/usr/share/kelvaro/PLU.CSV"
 
 [ "$(cli --help | head -n 1)" = "Usage: kelvaro-cli export [CSV] [--check] [--send]" ] ||
   fail "kelvaro-cli --help: $(cli --help 2>&1 | head -n 1)"
+# The program names the version that the package carries.
+[ "$(cli --version)" = "kelvaro-cli $(field "$deb" Version)" ] ||
+  fail "kelvaro-cli --version: $(cli --version 2>&1), the package: $(field "$deb" Version)"
 (cd "$work/reference" && "$build/bin/kelvaro-cli" export "$list")
 cli export "$list"
 cmp "$work/reference/PLUDAT" "$work/shop/PLUDAT" || fail "the installed export differs"
