@@ -1,7 +1,7 @@
 #include "plu/PluDiff.h"
 
 #include <array>
-#include <unordered_map>
+#include <functional>
 
 #include "platform/db/DataSet.h"
 #include "platform/sysutils/EscapedText.h"
@@ -95,14 +95,47 @@ std::string ShownName(std::string_view name) {
   return std::string(name);
 }
 
-// Code -> index of the record that counts for it (the last with that code).
-std::unordered_map<std::string_view, std::size_t> CountingRecords(
-    const std::vector<TPluDatItem>& items) {
-  std::unordered_map<std::string_view, std::size_t> last;
-  last.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) last[items[i].Code] = i;
-  return last;
-}
+// Code -> the record that counts for it (the last with that code), in an open-addressed
+// table: a diff looks a million codes up a few times each, and a node-based map spends most
+// of it chasing pointers. Each slot holds the record's index + 1 (0: empty) and its code's
+// hash, so that a probe rarely has to read a code.
+class TCodeIndex {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  explicit TCodeIndex(const std::vector<TPluDatItem>& items) : FItems(items) {
+    std::size_t size = 16;
+    while (size < 2 * items.size()) size *= 2;
+    FSlots.resize(size);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const std::size_t hash = Hash(items[i].Code);
+      FSlots[SlotOf(items[i].Code, hash)] = {i + 1, hash};
+    }
+  }
+  std::size_t Find(std::string_view code) const {
+    const TSlot& slot = FSlots[SlotOf(code, Hash(code))];
+    return slot.Record == 0 ? npos : slot.Record - 1;
+  }
+
+ private:
+  struct TSlot {
+    std::size_t Record = 0;
+    std::size_t Hash = 0;
+  };
+  static std::size_t Hash(std::string_view code) { return std::hash<std::string_view>()(code); }
+  // The slot that holds code, or the empty one where it would go.
+  std::size_t SlotOf(std::string_view code, std::size_t hash) const {
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const TSlot& slot = FSlots[at];
+      if (slot.Record == 0 || (slot.Hash == hash && FItems[slot.Record - 1].Code == code))
+        return at;
+    }
+  }
+
+  const std::vector<TPluDatItem>& FItems;
+  std::vector<TSlot> FSlots;
+};
 
 std::string Quoted(const std::string& value) { return "\"" + TerminalText(value) + "\""; }
 
@@ -169,8 +202,7 @@ const char* ChangeKindName(TChangeKind kind) {
 std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next) {
   const std::vector<TPluDatItem> before = ReadPluDat(sent);
   const std::vector<TPluDatItem> after = ReadPluDat(next);
-  const auto beforeLast = CountingRecords(before);
-  const auto afterLast = CountingRecords(after);
+  const TCodeIndex beforeIndex(before), afterIndex(after);
   std::vector<TPluChange> changes;
   const auto add = [&changes](TChangeKind kind, std::string_view code, std::string old,
                               std::string now) {
@@ -178,13 +210,13 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
   };
   for (std::size_t i = 0; i < after.size(); ++i) {
     const TPluDatItem& now = after[i];
-    if (afterLast.at(now.Code) != i) continue;
-    const auto found = beforeLast.find(now.Code);
-    if (found == beforeLast.end()) {
+    if (afterIndex.Find(now.Code) != i) continue;
+    const std::size_t found = beforeIndex.Find(now.Code);
+    if (found == TCodeIndex::npos) {
       add(TChangeKind::Added, now.Code, "", ShownName(now.Name));
       continue;
     }
-    const TPluDatItem& was = before[found->second];
+    const TPluDatItem& was = before[found];
     if (was.Price != now.Price)
       add(TChangeKind::Price, now.Code, std::string(was.Price), std::string(now.Price));
     if (was.Name != now.Name)
@@ -194,7 +226,7 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
   }
   for (std::size_t i = 0; i < before.size(); ++i) {
     const TPluDatItem& was = before[i];
-    if (beforeLast.at(was.Code) == i && afterLast.count(was.Code) == 0)
+    if (beforeIndex.Find(was.Code) == i && afterIndex.Find(was.Code) == TCodeIndex::npos)
       add(TChangeKind::Removed, was.Code, ShownName(was.Name), "");
   }
   return changes;

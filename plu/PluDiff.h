@@ -41,8 +41,9 @@ struct TPluDatItem {
   std::string_view Name;  // the 17 bytes of the name item
 };
 
-// The PLUs of a "PLUDAT" in file order. A record is read only when the export, given what was
-// read, writes its two lines back byte for byte. Raises EPluDatFormatError.
+// The PLUs of a "PLUDAT" in file order. Each record's two lines must have the export's form:
+// its fixed pieces (taken from AppendPriceLine and AppendNameLine), byte for byte, around the
+// values, the code the same in both lines, the name 17 bytes. Raises EPluDatFormatError.
 std::vector<TPluDatItem> ReadPluDat(std::string_view bytes);
 
 // The bytes that WritePluDat would write for list now, in memory (empty when list is not
