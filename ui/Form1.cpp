@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QSocketNotifier>
+#include <QTimer>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +28,9 @@
 namespace {
 
 constexpr char kPluDatFile[] = "PLUDAT";
+// How often the event loop looks for the end of "gonder.bat": soon enough for the operator,
+// and a poll costs one non-blocking read.
+constexpr int kTransferPollMs = 100;
 
 }  // namespace
 
@@ -74,13 +77,17 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
           &TForm1::FindNext);
   CloseFind();
 
+  // The end of a send's "gonder.bat" is looked for from the event loop while it runs.
+  FTransferWatch = new QTimer(this);
+  FTransferWatch->setInterval(kTransferPollMs);
+  connect(FTransferWatch, &QTimer::timeout, this, &TForm1::TransferActivity);
+
   // The first control in tab order has the focus when the window first shows.
   ui->Button1->setFocus();
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  delete FTransferWatch;  // before the launch it watches
   // The grid is a Qt child and outlives these members otherwise.
   ui->DBGrid1->OnRowMark = nullptr;
   ui->DBGrid1->SetDataSource(nullptr);
@@ -148,15 +155,12 @@ void TForm1::Button2Click() {
   const std::uintmax_t bytes = std::filesystem::file_size(kPluDatFile, error);
   FSentBytes = error ? 0 : bytes;
 
-  StopWatchingTransfer();
+  // An earlier transfer still running is no longer watched; it runs on.
+  FTransferWatch->stop();
   FTransfer = std::make_unique<TWatchedLaunch>();
   const TLaunchResult started = StartTransfer(*FTransfer);
   ShowSendStatus();
-  if (started == TLaunchResult::Started) {
-    // The event loop tells of the end; the window never waits for it.
-    FTransferWatch = new QSocketNotifier(FTransfer->EndFd(), QSocketNotifier::Read, this);
-    connect(FTransferWatch, &QSocketNotifier::activated, this, &TForm1::TransferActivity);
-  }
+  if (started == TLaunchResult::Started) FTransferWatch->start();  // never waited for
   const std::string notice = TransferNotice(started);
   if (!notice.empty()) Application().ShowNotice(QString::fromLatin1(notice));
 }
@@ -183,16 +187,8 @@ void TForm1::ShowSendStatus() {
 
 void TForm1::TransferActivity() {
   if (!FTransfer->Poll()) return;
-  StopWatchingTransfer();
+  FTransferWatch->stop();
   ShowSendStatus();
-}
-
-void TForm1::StopWatchingTransfer() {
-  if (!FTransferWatch) return;
-  // Possibly called from the notifier's own signal: it goes once the event loop is back.
-  FTransferWatch->setEnabled(false);
-  FTransferWatch->deleteLater();
-  FTransferWatch = nullptr;
 }
 
 // --- Find ------------------------------------------------------------------------------------

@@ -35,7 +35,7 @@ class TWatchedLaunch;
 struct TLaunchReport;
 class QLineEdit;
 class QPushButton;
-class QSocketNotifier;
+class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -107,7 +107,6 @@ class TForm1 : public QWidget {
   void SetStatus(const std::string& text, const std::string& hint = {});
   void ShowSendStatus();
   void TransferActivity();
-  void StopWatchingTransfer();
 
   const std::unique_ptr<Ui::TForm1> ui;
   const std::string FSettingsPath;
@@ -118,6 +117,6 @@ class TForm1 : public QWidget {
   int FSentPlus = 0;
   std::uint64_t FSentBytes = 0;
   std::unique_ptr<TWatchedLaunch> FTransfer;
-  QSocketNotifier* FTransferWatch = nullptr;
-  QString FLastFind;  // the text the last search was for
+  QTimer* FTransferWatch = nullptr;  // runs while the transfer is watched
+  QString FLastFind;                 // the text the last search was for
 };

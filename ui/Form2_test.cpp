@@ -44,6 +44,13 @@ class Form2Test : public WindowTest {
     QTest::mouseClick(Child<QPushButton>(form, button), Qt::LeftButton);
   }
   std::string Saved() const { return fs::exists(ini) ? ReadFileBytes(ini) : "<no file>"; }
+  // "..." then counts its runs in browsed, each cancelled.
+  static void CountBrowsing(int& browsed) {
+    TOpenDialog::Chooser = [&browsed](QFileDialog&) -> std::optional<QString> {
+      ++browsed;
+      return std::nullopt;
+    };
+  }
 };
 
 }  // namespace
@@ -177,10 +184,7 @@ TEST_F(Form2Test, KapatAndTheCloseBoxCloseWithoutSaving) {
 
 TEST_F(Form2Test, EnterAndEscPressNothing) {
   int browsed = 0;
-  TOpenDialog::Chooser = [&](QFileDialog&) -> std::optional<QString> {
-    ++browsed;
-    return std::nullopt;
-  };
+  CountBrowsing(browsed);
   TForm2 form(ini);
   form.show();
   Edit1(form).setFocus();
@@ -198,10 +202,7 @@ TEST_F(Form2Test, EnterAndEscPressNothing) {
 
 TEST_F(Form2Test, EnterOnAFocusedButtonPressesIt) {
   int browsed = 0;
-  TOpenDialog::Chooser = [&](QFileDialog&) -> std::optional<QString> {
-    ++browsed;
-    return std::nullopt;
-  };
+  CountBrowsing(browsed);
   TForm2 form(ini);
   EXPECT_NE(qobject_cast<TGroupBox*>(Child<QGroupBox>(form, "GroupBox1")), nullptr);
   form.show();

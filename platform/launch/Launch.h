@@ -76,9 +76,9 @@ struct TLaunchReport {
 //
 //   TWatchedLaunch launch;
 //   if (launch.Start("gonder.bat") == TLaunchResult::Started) {
-//     // in an event loop: watch launch.EndFd() for reading (a notifier, or a timer calling
-//     // Poll); when Poll() returns true, launch.Report() holds the end and the output.
-//     // without one: launch.Wait();
+//     // in an event loop: call launch.Poll() from a timer (the window does, every 100 ms), or
+//     // watch launch.EndFd() for reading; once Poll() returns true, launch.Report() holds the
+//     // end and the output. Without one: launch.Wait().
 //   }
 class TWatchedLaunch {
  public:
@@ -100,9 +100,10 @@ class TWatchedLaunch {
   // returns Poll()'s answer then.
   bool Wait(int timeoutMs = -1);
 
-  // A file descriptor that becomes readable when Poll has something to collect; -1 when no
-  // start is watched. It stays open, and readable, until this object is destroyed or starts
-  // again, so that a notifier on it can be removed safely once Poll has returned true.
+  // A file descriptor that becomes readable when Poll has something to collect (a POSIX
+  // pipe, for a notifier; a timer calling Poll needs none); -1 when no start is watched. It stays
+  // open, and readable, until this object is destroyed or starts again, so that a notifier on it
+  // can be removed safely once Poll has returned true.
   int EndFd() const { return FEndFd; }
 
   const TLaunchReport& Report() const { return FReport; }
