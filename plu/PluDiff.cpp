@@ -3,12 +3,8 @@
 #include <array>
 #include <functional>
 
-#include "platform/db/DataSet.h"
 #include "platform/sysutils/EscapedText.h"
-#include "plu/ControlsDisabled.h"
-#include "plu/FieldReader.h"
 #include "plu/PluExport.h"
-#include "plu/PluList.h"
 #include "plu/TerminalText.h"
 
 namespace {
@@ -168,18 +164,7 @@ std::vector<TPluDatItem> ReadPluDat(std::string_view bytes) {
 
 std::string PluDatOfList(TDataSet& list) {
   std::string bytes;
-  if (!list.Active()) return bytes;
-  TFieldReader name(list.FieldByName(PluFieldName(TPluRole::Name)));
-  TFieldReader code(list.FieldByName(PluFieldName(TPluRole::Code)));
-  TFieldReader price(list.FieldByName(PluFieldName(TPluRole::Price)));
-  TFieldReader flag(list.FieldByName(PluFieldName(TPluRole::Flag)));
-  TControlsDisabled controls(list);
-  for (list.First(); !list.Eof(); list.Next()) {
-    const std::string_view codeText = code.Read();
-    AppendPriceLine(bytes, codeText, price.Read(), flag.Read());
-    AppendNameLine(bytes, codeText, name.Read());
-  }
-  controls.Enable();
+  MakePluDat(list, [&bytes](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
 

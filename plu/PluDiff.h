@@ -46,8 +46,8 @@ struct TPluDatItem {
 // values, the code the same in both lines, the name 17 bytes. Raises EPluDatFormatError.
 std::vector<TPluDatItem> ReadPluDat(std::string_view bytes);
 
-// The bytes that WritePluDat would write for list now, in memory (empty when list is not
-// active). The walk runs with the controls disabled and leaves list on its last record.
+// The bytes that WritePluDat would write for list now, in memory, from the same walk
+// (MakePluDat, PluExport.h): empty when list is not active; list is left on its last record.
 // Raises what the dataset raises and EDatabaseError when a field is missing.
 std::string PluDatOfList(TDataSet& list);
 

@@ -227,7 +227,8 @@ TSendRecord NewSendRecord(const TSendFacts& facts) {
   TSendRecord send;
   send.Id = NewId();
   send.Time = LocalTimeNow();
-  send.ListPath = ExpandFileName(facts.ListPath);
+  send.ListPath = facts.ListPath == "-" ? facts.ListPath : ExpandFileName(facts.ListPath);
+  send.ListBytesFile = facts.ListBytesFile;
   send.Plus = facts.Plus;
   send.Errors = facts.Errors;
   send.Warnings = facts.Warnings;
@@ -279,7 +280,8 @@ void TSendJournal::KeepCopy(TSendRecord& send) const {
 }
 
 void TSendJournal::RecordSend(TSendRecord& send) {
-  DescribeFile(send.ListPath, send.ListBytes, send.ListSha256);
+  DescribeFile(send.ListBytesFile.empty() ? send.ListPath : send.ListBytesFile, send.ListBytes,
+               send.ListSha256);
   std::string copyFailure;
   try {
     KeepCopy(send);

@@ -66,7 +66,7 @@ class ESendJournalError : public Exception {
 struct TSendRecord {
   std::string Id;               // unique; ids sort as the sends' times do (UTC to the millisecond)
   std::string Time;             // local time, ISO 8601 with the offset: "2026-12-23T10:15:00+03:00"
-  std::string ListPath;         // the list's full path
+  std::string ListPath;         // the list's full path; "-" for standard input
   std::int64_t ListBytes = -1;  // -1: the list could not be read
   std::string ListSha256;       // 64 hex digits; "" when not known
   int Plus = 0;                 // PLUs sent: the different product codes (TCheckSummary::Plus)
@@ -77,6 +77,9 @@ struct TSendRecord {
   std::string PluDatSha256;
   std::string BatchFile;  // full path of the "gonder.bat" found for the start; "" none
   std::string Copy;       // file name of the kept copy in the copies folder; "" none
+  // Not recorded: the file RecordSend reads for the list's size and digest when ListPath
+  // names none to read ("-", standard input, read from a copy); "" reads ListPath.
+  std::string ListBytesFile;
 };
 
 // How a send's "gonder.bat" ended.
@@ -111,12 +114,13 @@ struct TSentPluDat {
 
 // What the caller knows of a send when "PLUDAT" is written and "gonder.bat" is about to start.
 struct TSendFacts {
-  std::string ListPath;  // as the list was opened; made absolute
+  std::string ListPath;  // as the list was opened; made absolute, but "-" (standard input) stays
   int Plus = 0;
   int Errors = 0;
   int Warnings = 0;
   std::string PluDatPath = "PLUDAT";  // made absolute
-  std::string BatchFile;              // FindBatchFile(kTransferBatchFile): "" when none
+  std::string BatchFile{};             // FindBatchFile(kTransferBatchFile): "" when none
+  std::string ListBytesFile{};         // see TSendRecord: for "-", the copy it was read from
 };
 
 // A new send: a fresh Id, the local time now, the facts. Never raises.

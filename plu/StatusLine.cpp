@@ -36,6 +36,21 @@ std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& t
          kSeparator + TransferState(transfer);
 }
 
+std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
+                           bool journalFailed) {
+  std::string text = SendStatusText(plus, bytes, transfer);
+  if (journalFailed) text += std::string(kSeparator) + "günlüğe yazılamadı";
+  return text;
+}
+
+std::string SendHintText(const TLaunchReport& transfer,
+                         const std::vector<std::string>& journalErrors) {
+  std::string text = TransferOutputText(transfer);
+  for (const std::string& error : journalErrors)
+    text += (text.empty() ? "" : "\n") + TerminalText(error);
+  return text;
+}
+
 std::string TransferOutputText(const TLaunchReport& transfer) {
   if (transfer.Output.empty()) return {};
   std::string text = "gonder.bat çıktısı:";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/launch/Launch.h"
 #include "plu/PluCheck.h"
@@ -17,6 +18,15 @@ std::string ReloadStatusText(const TCheckSummary& summary);
 // size, then how "gonder.bat" stands: "başlatıldı" while it runs, then "başarıyla bitti" or
 // "başarısız (çıkış durumu 7)"; or why it did not start.
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer);
+
+// After a send whose journal could not be written (JournalErrors), the status line says so
+// after the rest: "... · günlüğe yazılamadı" (to the journal); the errors go into its tooltip.
+std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
+                           bool journalFailed);
+// The status line's tooltip after a send: TransferOutputText, then each journal error, decoded
+// as the window decodes the list. "" when there is neither.
+std::string SendHintText(const TLaunchReport& transfer,
+                         const std::vector<std::string>& journalErrors);
 
 // The last lines that "gonder.bat" wrote, for people: under a heading, each line decoded as
 // the window decodes the list (control characters made visible), "..." first when earlier

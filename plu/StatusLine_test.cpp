@@ -53,3 +53,16 @@ TEST(StatusLine, TheTransfersOutputForPeople) {
   transfer.OutputCut = true;
   EXPECT_EQ(TransferOutputText(transfer), "gonder.bat çıktısı:\n...\nkopyalandi\nPEYNİR\\tOK");
 }
+
+TEST(StatusLine, AJournalThatCouldNotBeWrittenIsSaidLastAndExplainedInTheTooltip) {
+  TLaunchReport transfer = Report(TLaunchResult::Started, TLaunchEnd::Exited, 0);
+  EXPECT_EQ(SendStatusText(2, 183, transfer, true),
+            "PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · günlüğe yazılamadı");
+  EXPECT_EQ(SendStatusText(2, 183, transfer, false), SendStatusText(2, 183, transfer));
+  const std::vector<std::string> errors = {"Cannot write the send journal \"/x/L\xDDSTE\". No"};
+  EXPECT_EQ(SendHintText(transfer, errors), "Cannot write the send journal \"/x/LİSTE\". No");
+  transfer.Output = {"ok"};
+  EXPECT_EQ(SendHintText(transfer, errors),
+            "gonder.bat çıktısı:\nok\nCannot write the send journal \"/x/LİSTE\". No");
+  EXPECT_EQ(SendHintText(transfer, {}), TransferOutputText(transfer));
+}

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "platform/widgets/CellText.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/StdControls.h"
+#include "plu/JournaledTransfer.h"
 #include "plu/PluColumns.h"
 #include "plu/PluExport.h"
 #include "plu/PluFind.h"
@@ -88,6 +90,7 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  // Transfers still running run on; their endings go unrecorded.
   // The grid is a Qt child and outlives these members otherwise.
   ui->DBGrid1->OnRowMark = nullptr;
   ui->DBGrid1->SetDataSource(nullptr);
@@ -114,6 +117,7 @@ void TForm1::FormCreate() { SdfDataSet1.Close(); }
 
 void TForm1::Button1Click() {
   FFindings.Clear();
+  FSummary = {};
   SetStatus({});
   try {
     SdfDataSet1.Close();
@@ -124,9 +128,12 @@ void TForm1::Button1Click() {
       SdfDataSet1.SetFileName(path);
       setWindowTitle(DecodeCellText(path));
       SdfDataSet1.Open();
-      const TCheckSummary summary = CheckPluListByLine(SdfDataSet1, Fields, FFindings);
+      // Where the list was opened from: a later move of the current directory (the open
+      // dialog's) changes nothing for the journal.
+      FListPath = ExpandFileName(path);
+      FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings);
       SdfDataSet1.First();  // the check's walk ends on the last record
-      SetStatus(ReloadStatusText(summary));
+      SetStatus(ReloadStatusText(FSummary));
     } else {
       Application().ShowNotice(QString::fromLatin1(kPluListNotFoundText));
     }
@@ -155,10 +162,13 @@ void TForm1::Button2Click() {
   const std::uintmax_t bytes = std::filesystem::file_size(kPluDatFile, error);
   FSentBytes = error ? 0 : bytes;
 
-  // An earlier transfer still running is no longer watched; it runs on.
-  FTransferWatch->stop();
-  FTransfer = std::make_unique<TWatchedLaunch>();
-  const TLaunchResult started = StartTransfer(*FTransfer);
+  // An earlier transfer still running stays watched, for its ending.
+  if (FTransfer && FTransfer->Report().End == TLaunchEnd::Running)
+    FEarlierTransfers.push_back(std::move(FTransfer));
+  // The journal lies beside the settings file that the reload read.
+  FTransfer = std::make_unique<TJournaledTransfer>(TSendJournal(ExtractFilePath(FSettingsPath)));
+  const TLaunchResult started = FTransfer->Start(
+      {FListPath, FSummary.Plus, FSummary.Errors(), FSummary.Warnings(), kPluDatFile});
   ShowSendStatus();
   if (started == TLaunchResult::Started) FTransferWatch->start();  // never waited for
   const std::string notice = TransferNotice(started);
@@ -182,13 +192,17 @@ void TForm1::SetStatus(const std::string& text, const std::string& hint) {
 
 void TForm1::ShowSendStatus() {
   const TLaunchReport& transfer = FTransfer->Report();
-  SetStatus(SendStatusText(FSentPlus, FSentBytes, transfer), TransferOutputText(transfer));
+  const std::vector<std::string>& journalErrors = FTransfer->JournalErrors();
+  SetStatus(SendStatusText(FSentPlus, FSentBytes, transfer, !journalErrors.empty()),
+            SendHintText(transfer, journalErrors));
 }
 
 void TForm1::TransferActivity() {
-  if (!FTransfer->Poll()) return;
-  FTransferWatch->stop();
-  ShowSendStatus();
+  // Each Poll that learns of an end records it in the journal.
+  std::erase_if(FEarlierTransfers, [](const auto& earlier) { return earlier->Poll(); });
+  if (FTransfer->Report().End == TLaunchEnd::Running && FTransfer->Poll()) ShowSendStatus();
+  if (FTransfer->Report().End != TLaunchEnd::Running && FEarlierTransfers.empty())
+    FTransferWatch->stop();
 }
 
 // --- Find ------------------------------------------------------------------------------------

@@ -9,7 +9,10 @@
 //
 // Below the designed area (which keeps its size and places: the window is taller by the
 // status line) the status line tells what the last reload found, from the list's check, or
-// what the last send did: "PLUDAT" written and "gonder.bat" started, then how it ended. The
+// what the last send did: "PLUDAT" written and "gonder.bat" started, then how it ended. Every
+// send is written down in the send journal beside the settings file (plu/SendJournal.h), its
+// ending too once the event loop learns of it; a journal that cannot be written is told in
+// the status line and stops nothing. The
 // rows of lines with findings are marked in the grid, their findings as tooltip; the send is
 // not held back by them. Ctrl+F opens a find box in the status line's place (product code or
 // name, the beginning of either); Enter or F3 goes to the next match, Esc closes it.
@@ -21,9 +24,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datasets/SdfData.h"
 #include "platform/db/DataSource.h"
+#include "plu/PluCheck.h"
 #include "plu/PluFindings.h"
 #include "plu/PluList.h"
 #include "settings/Settings.h"
@@ -31,7 +36,7 @@
 class TForm2;
 class TDBGrid;
 class TStatusPanel;
-class TWatchedLaunch;
+class TJournaledTransfer;
 struct TLaunchReport;
 class QLineEdit;
 class QPushButton;
@@ -69,6 +74,11 @@ class TForm1 : public QWidget {
   // failed write goes to the error display and leaves the button enabled, with "gonder.bat"
   // not started. The status line tells what was written and how "gonder.bat" stands, and
   // again when the event loop learns of its end (with its last output lines as tooltip).
+  // Between the write and the start the send is recorded in the journal (with the PLUs and
+  // the check's counts of the reload, and the list's full path as the reload opened it);
+  // its ending is recorded when the event loop learns of it, also for an earlier send's
+  // "gonder.bat" still running. One that is still running when the window closes runs on,
+  // its ending unrecorded.
   void Button2Click();
   // "Ayarlar": shows Form2 modally.
   void Button3Click();
@@ -112,11 +122,16 @@ class TForm1 : public QWidget {
   const std::string FSettingsPath;
   TForm2* FForm2 = nullptr;
   std::string FDecimalSeparator;
-  TLineFindings FFindings;  // of the list as the last reload opened it
+  // The list as the last reload opened it: its findings and counts, and its full path.
+  TLineFindings FFindings;
+  TCheckSummary FSummary;
+  std::string FListPath;
   // The last send: what "PLUDAT" got, and its transfer with the watch on its end.
   int FSentPlus = 0;
   std::uint64_t FSentBytes = 0;
-  std::unique_ptr<TWatchedLaunch> FTransfer;
-  QTimer* FTransferWatch = nullptr;  // runs while the transfer is watched
+  std::unique_ptr<TJournaledTransfer> FTransfer;
+  // Earlier sends whose "gonder.bat" still runs: watched until their endings are recorded.
+  std::vector<std::unique_ptr<TJournaledTransfer>> FEarlierTransfers;
+  QTimer* FTransferWatch = nullptr;  // runs while a transfer is watched
   QString FLastFind;                 // the text the last search was for
 };

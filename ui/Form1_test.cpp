@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/launch/Launch.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/StdControls.h"
+#include "plu/SendJournal.h"
 #include "ui/Form2.h"
 #include "ui/Program.h"
 #include "ui/WindowTest.h"
@@ -569,4 +571,79 @@ TEST_F(Form1Test, EnterOnAFocusedButtonPressesIt) {
   QTest::keyClick(kapat, Qt::Key_Return);
   EXPECT_FALSE(Form1().isVisible());
   ASSERT_EQ(shown.size(), 1u);  // the missing gonder.bat's notice
+}
+
+// --- The send journal ------------------------------------------------------------------------
+
+TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneToo) {
+  Write("PLU.CSV", kListWithFindings);
+  // Each run takes its exit status from "status" as it starts ("took" says it has), then
+  // waits for "go".
+  Write("gonder.bat",
+        "s=$(cat status)\ntouch took$s\nwhile [ ! -e go ]; do sleep 0.05; done\n"
+        "echo \"sent $s\"\nexit $s\n");
+  const TSendJournal journal(dir.string());
+  for (const char* status : {"0", "7"}) {
+    Write("status", status);
+    Reload();
+    Send();
+    // Recorded before gonder.bat started, with the reload's counts.
+    const std::vector<TSendEntry> sends = journal.RecentSends(0);
+    ASSERT_FALSE(sends.empty()) << status;
+    const TSendRecord& send = sends[0].Send;
+    EXPECT_EQ(send.ListPath, (dir / "PLU.CSV").string());
+    EXPECT_EQ((std::array{send.Plus, send.Errors, send.Warnings}), (std::array{3, 1, 1}));
+    EXPECT_EQ(send.PluDatPath, (dir / "PLUDAT").string());
+    EXPECT_EQ(send.PluDatBytes, static_cast<std::int64_t>(fs::file_size(dir / "PLUDAT")));
+    EXPECT_EQ(send.BatchFile, (dir / "gonder.bat").string());
+    EXPECT_FALSE(sends[0].Ending) << status;
+    EXPECT_EQ(ReadFileBytes(journal.CopiesFolder() + send.Copy), ReadFileBytes("PLUDAT"));
+    ASSERT_TRUE(WaitForFile((std::string("took") + status).c_str()));
+  }
+  // The first send's gonder.bat still runs while the second starts; both endings are heard.
+  std::ofstream(dir / "go").close();
+  const auto endings = [&] {
+    std::vector<std::string> results;
+    for (const TSendEntry& e : journal.Sends())
+      results.push_back(SendResultText(e) + (e.Ending ? " / " + e.Ending->Output : ""));
+    return results;
+  };
+  const std::vector<std::string> expected = {"ok / sent 0", "failed (exit status 7) / sent 7"};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return endings() == expected; }, 20000))
+      << testing::PrintToString(endings());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Form1().StatusText().SimpleText().endsWith(U("(çıkış durumu 7)")); }, 20000));
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
+  // The settings, and the journal beside them, in a folder of their own that the send may not
+  // write; as root the window runs as nobody meanwhile, who may write the working directory.
+  const fs::path settings = dir / "settings";
+  fs::create_directory(settings);
+  program.reset();  // one program at a time: it sets the application's error handler
+  program = std::make_unique<TProgram>((settings / "Ayarlar.ini").string());
+  Form1().show();
+  Write("PLU.CSV", kList);
+  WriteGonderBat();
+  AllowEveryone(dir);
+  {
+    const ReadOnlyDirectory readOnly(settings);
+    Reload();
+    Send();
+    ASSERT_TRUE(WaitForFile("finished"));
+    EXPECT_EQ(ReadFileBytes("sent"), kPluDat);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Form1().Transfer() && Form1().Transfer()->Ended(); }, 20000));
+  }
+  EXPECT_EQ(Form1().StatusText().SimpleText(),
+            U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
+              "günlüğe yazılamadı"));
+  const std::string error = "Cannot write the send journal \"" + (settings / "Gonderim.log").string() +
+                            "\". Permission denied";
+  // The send's record and its ending, each refused, after the whole text (which is cut).
+  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(error + "\n" + error)))
+      << Form1().StatusText().toolTip().toStdString();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(fs::exists(settings / "Gonderim.log"));
 }
