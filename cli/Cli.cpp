@@ -19,11 +19,14 @@ int Usage(std::ostream& err, const std::string& problem) {
 
 bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
+// What history shows without -n.
+constexpr int kHistoryLines = 10;
+
 // A command's arguments after its name: the options it knows, anywhere before "--", and the
 // rest in order ("-" among them, the list from standard input).
 struct TArguments {
   std::vector<std::string> Flags;  // as given, each once
-  std::optional<int> Limit;        // --limit N, --limit=N
+  std::optional<int> Number;       // the command's number option: --limit N, -n N
   std::vector<std::string> Operands;
   bool Help = false;
   bool Has(const char* flag) const {
@@ -31,13 +34,40 @@ struct TArguments {
   }
 };
 
-// Parses args[1...] for a command that knows the flags given and, with takesLimit, --limit.
-// Returns the usage problem, "" when there is none.
+// The value of the number option named option in args[i] ("--limit N", "--limit=N"; for a
+// short one "-n N", "-nN"), moving i past it; none when args[i] is no such option. Sets
+// problem when the value is missing or no whole number.
+std::optional<int> NumberOption(const std::vector<std::string>& args, std::size_t& i,
+                                const std::string& option, std::string& problem) {
+  const std::string& arg = args[i];
+  const bool isShort = option.size() == 2;
+  std::string value;
+  if (arg == option) {
+    if (i + 1 == args.size()) {
+      problem = option + " takes a number";
+      return 0;
+    }
+    value = args[++i];
+  } else if (arg.rfind(isShort ? option : option + "=", 0) == 0) {
+    value = arg.substr(option.size() + (isShort ? 0 : 1));
+  } else {
+    return std::nullopt;
+  }
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 0)
+    problem = option + " takes a whole number, not '" + value + "'";
+  return number;
+}
+
+// Parses args[1...] for a command that knows the flags given and the number option named
+// numberOption (none when empty). Returns the usage problem, "" when there is none.
 std::string Parse(const std::vector<std::string>& args, const std::vector<std::string>& flags,
-                  bool takesLimit, TArguments& parsed) {
+                  const std::string& numberOption, TArguments& parsed) {
   bool optionsEnded = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    std::string problem;
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       parsed.Operands.push_back(arg);
     } else if (arg == "--") {
@@ -46,20 +76,11 @@ std::string Parse(const std::vector<std::string>& args, const std::vector<std::s
       parsed.Help = true;
     } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
       if (!parsed.Has(arg.c_str())) parsed.Flags.push_back(arg);
-    } else if (takesLimit && (arg == "--limit" || arg.rfind("--limit=", 0) == 0)) {
-      std::string value;
-      if (arg != "--limit") {
-        value = arg.substr(8);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return "--limit takes a number";
-      }
-      int limit = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), limit);
-      if (value.empty() || error != std::errc() || end != value.data() + value.size() || limit < 0)
-        return "--limit takes a whole number, not '" + value + "'";
-      parsed.Limit = limit;
+    } else if (const std::optional<int> number =
+                   numberOption.empty() ? std::nullopt
+                                        : NumberOption(args, i, numberOption, problem)) {
+      if (!problem.empty()) return problem;
+      parsed.Number = number;
     } else {
       return "unknown option '" + arg + "'";
     }
@@ -75,14 +96,25 @@ std::optional<TListSource> ListOf(const TArguments& parsed) {
 }
 
 TFindingLimits LimitsOf(const TArguments& parsed) {
-  return {parsed.Has("--errors-only"), parsed.Limit.value_or(-1)};
+  return {parsed.Has("--errors-only"), parsed.Number.value_or(-1)};
 }
 
 int RunExport(const TArguments& parsed, const TCliIo& io) {
-  const TExportOptions options{parsed.Has("--send"), parsed.Has("--check"), LimitsOf(parsed)};
-  if (!options.Check && (parsed.Has("--errors-only") || parsed.Limit))
+  const TExportOptions options{parsed.Has("--send"), parsed.Has("--check"), LimitsOf(parsed),
+                               parsed.Has("--wait")};
+  if (!options.Check && (parsed.Has("--errors-only") || parsed.Number))
     return Usage(io.Err, "--errors-only and --limit go with --check");
+  if (options.Wait && !options.Send) return Usage(io.Err, "--wait goes with --send");
   return ExportCommand(io, ListOf(parsed), options);
+}
+
+int RunHistory(const TArguments& parsed, const TCliIo& io) {
+  if (!parsed.Operands.empty()) return Usage(io.Err, "history takes no file: -n N at most");
+  return HistoryCommand(io, static_cast<std::size_t>(parsed.Number.value_or(kHistoryLines)));
+}
+
+int RunDiff(const TArguments& parsed, const TCliIo& io) {
+  return DiffCommand(io, ListOf(parsed), parsed.Has("--tsv"));
 }
 
 int RunShow(const TArguments& parsed, const TCliIo& io) { return ShowCommand(io, ListOf(parsed)); }
@@ -105,22 +137,24 @@ int RunConfig(const TArguments& parsed, const TCliIo& io) {
 struct TCommand {
   const char* Name;
   std::vector<std::string> Flags;
-  bool TakesLimit;
-  bool TakesList;  // its one operand at most
+  std::string NumberOption;  // "" none
+  bool TakesList;            // its one operand at most
   int (*Run)(const TArguments&, const TCliIo&);
 };
 
 const TCommand kCommands[] = {
-    {"export", {"--send", "--check", "--errors-only"}, true, true, RunExport},
-    {"show", {}, false, true, RunShow},
-    {"check", {"--errors-only"}, true, true, RunCheck},
-    {"config", {"--file"}, false, false, RunConfig},
+    {"export", {"--send", "--check", "--errors-only", "--wait"}, "--limit", true, RunExport},
+    {"show", {}, "", true, RunShow},
+    {"check", {"--errors-only"}, "--limit", true, RunCheck},
+    {"diff", {"--tsv"}, "", true, RunDiff},
+    {"history", {}, "-n", false, RunHistory},
+    {"config", {"--file"}, "", false, RunConfig},
 };
 
 // Parses the command's arguments, then gives its help or runs it.
 int Run(const TCommand& command, const std::vector<std::string>& args, const TCliIo& io) {
   TArguments parsed;
-  if (const std::string problem = Parse(args, command.Flags, command.TakesLimit, parsed);
+  if (const std::string problem = Parse(args, command.Flags, command.NumberOption, parsed);
       !problem.empty())
     return Usage(io.Err, problem);
   if (parsed.Help) {
@@ -138,7 +172,8 @@ int RunHelp(const std::vector<std::string>& args, const TCliIo& io) {
     return kExitOk;
   }
   const std::string text = args.size() == 2 ? CommandHelp(args[1]) : "";
-  if (text.empty()) return Usage(io.Err, "help takes one command: export, show, check or config");
+  if (text.empty())
+    return Usage(io.Err, "help takes one command: export, show, check, diff, history or config");
   io.Out << text;
   return kExitOk;
 }

@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <thread>
 #include <vector>
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/Sha256.h"
+#include "plu/SendJournal.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +70,11 @@ class CliTest : public testing::Test {
     return text;
   }
   std::string Pludat() const { return ReadFileBytes((work / "PLUDAT").string()); }
+  // The send journal beside the settings file, which lies beside the program here.
+  TSendJournal Journal() const { return TSendJournal((dir / "bin").string()); }
+  void WriteGonderBat(const std::string& body) const {
+    WriteFileBytes((work / "gonder.bat").string(), body);
+  }
 
   const TempDir temp;
   const fs::path dir = fs::canonical(temp.Path(""));
@@ -172,6 +180,7 @@ TEST_F(CliTest, SendWithUnreadableBatchFileSaysItCouldNotStart) {
   fs::permissions(work / "gonder.bat", fs::perms::none);
   AllowEveryone(dir);
   AllowEveryone(work);
+  AllowEveryone(dir / "bin");  // the settings, and the send journal, stay beside the program
   const WithoutRootRights asNobody;
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 3);
@@ -208,7 +217,16 @@ TEST_F(CliTest, UsageErrorsWriteNothing) {
       {{"config", "set", "--force", "x.csv"}, "unknown option '--force'"},
       {{"config", "get"}, "unknown config command 'get'"},
       {{"config", "--file", "x"}, "config --file takes nothing more"},
-      {{"help", "frobnicate"}, "help takes one command: export, show, check or config"},
+      {{"help", "frobnicate"},
+       "help takes one command: export, show, check, diff, history or config"},
+      {{"export", "--wait", "PLU.CSV"}, "--wait goes with --send"},
+      {{"diff", "a.csv", "b.csv"}, "diff takes one CSV file"},
+      {{"diff", "--limit", "3"}, "unknown option '--limit'"},
+      {{"history", "PLU.CSV"}, "history takes no file: -n N at most"},
+      {{"history", "-n"}, "-n takes a number"},
+      {{"history", "-n", "ten"}, "-n takes a whole number, not 'ten'"},
+      {{"history", "-n-1"}, "-n takes a whole number, not '-1'"},
+      {{"history", "--tsv"}, "unknown option '--tsv'"},
       {{"--version", "now"}, "--version takes nothing more"},
   };
   for (const auto& c : cases) {
@@ -219,6 +237,7 @@ TEST_F(CliTest, UsageErrorsWriteNothing) {
   }
   EXPECT_FALSE(fs::exists(work / "PLUDAT"));
   EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Gonderim.log"));
   EXPECT_FALSE(fs::exists(work / "ran"));
 }
 
@@ -227,10 +246,13 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     std::vector<std::string> args;
     std::string firstLine;
   } cases[] = {
-      {{"--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
-      {{"-h"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
-      {{"help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
-      {{"export", "PLU.CSV", "--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send]"},
+      {{"--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"-h"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"export", "PLU.CSV", "--help"},
+       "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"diff", "--help"}, "Usage: kelvaro-cli diff [CSV] [--tsv]"},
+      {{"help", "history"}, "Usage: kelvaro-cli history [-n N]"},
       {{"show", "-h"}, "Usage: kelvaro-cli show [CSV]"},
       {{"check", "--help"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
       {{"help", "check"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
@@ -242,6 +264,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine);
     // Every help gives the table of exit statuses.
     EXPECT_NE(run.out.find("  6  usage error"), std::string::npos) << c.firstLine;
+    EXPECT_NE(run.out.find("  7  export --send --wait"), std::string::npos) << c.firstLine;
     EXPECT_EQ(run.err, "") << c.firstLine;
   }
   EXPECT_FALSE(fs::exists(work / "PLUDAT"));
@@ -494,4 +517,211 @@ TEST_F(CliTest, SettingsLieBesideTheProgramUnlessItsFolderMayNotBeWritten) {
     EXPECT_EQ(Run({"config"}, userEnv).out, "shop.csv\n");
   }
   fs::permissions(dir / "bin", writeBits, fs::perm_options::add);
+}
+
+// --- The send journal: export --send [--wait], history, diff ---------------------------------
+
+namespace {
+
+// Four PLUs, the last name longer than the scale takes (a warning).
+const std::string kSentList =
+    "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,0\r\n3,AYVA,KG,1003,,500,1,1\r\n"
+    "4,MUZ ITHAL CAVENDISH,KG,1004,,3490,1,0\r\n";
+// The same list a week on: a name, a price and a flag changed, 1005 added, 1003 gone.
+const std::string kNextList =
+    "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,1090,1,0\r\n"
+    "4,MUZ ITHAL CAVENDISH,KG,1004,,3490,1,1\r\n5,INCIR,KG,1005,,700,1,0\r\n";
+
+}  // namespace
+
+// The ending is what --wait waits for: a scheduled job learns from the status whether the
+// transfer worked, and the journal keeps it.
+TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  const struct {
+    const char* what;
+    std::string gonder;
+    int status;
+    std::string out, err;
+    int journalStatus;
+    std::string journalOutput;
+    std::string result;
+  } cases[] = {
+      {"success", "echo copied PLUDAT\n", 0, "copied PLUDAT\ngonder.bat ended: exit status 0\n", "",
+       0, "copied PLUDAT", "ok"},
+      {"failure", "echo no scale\nexit 7\n", 7, "no scale\n",
+       "kelvaro-cli: gonder.bat failed (exit status 7)\n", 7, "no scale", "failed (exit status 7)"},
+      {"a signal", "kill -TERM $$\n", 7, "", "kelvaro-cli: gonder.bat failed (exit status 143)\n",
+       143, "", "failed (exit status 143)"},
+  };
+  for (const auto& c : cases) {
+    WriteGonderBat(c.gonder);
+    const TRun run = Run({"export", "--send", "--wait", "list.csv"});
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+
+    const TSendEntry sent = Journal().RecentSends(1).at(0);
+    EXPECT_EQ(sent.Send.ListPath, (work / "list.csv").string()) << c.what;
+    EXPECT_EQ(sent.Send.ListSha256, Sha256Hex(kSentList)) << c.what;
+    // The check's counts, though --check was not asked for.
+    EXPECT_EQ((std::array{sent.Send.Plus, sent.Send.Errors, sent.Send.Warnings}),
+              (std::array{4, 0, 1}))
+        << c.what;
+    EXPECT_EQ(sent.Send.PluDatSha256, Sha256Hex(Pludat())) << c.what;
+    EXPECT_EQ(sent.Send.BatchFile, (work / "gonder.bat").string()) << c.what;
+    ASSERT_TRUE(sent.Ending) << c.what;
+    EXPECT_EQ(sent.Ending->ExitStatus, c.journalStatus) << c.what;
+    EXPECT_EQ(sent.Ending->Output, c.journalOutput) << c.what;
+    EXPECT_EQ(SendResultText(sent), c.result) << c.what;
+  }
+
+  // Not found, waited for or not: the send is recorded, and known not to have gone out.
+  fs::remove(work / "gonder.bat");
+  const TRun notFound = Run({"export", "--send", "--wait", "list.csv"});
+  EXPECT_EQ(notFound.status, 3);
+  EXPECT_EQ(notFound.err, "kelvaro-cli: gonder.bat bulunamadi...\n");
+  EXPECT_EQ(SendResultText(Journal().RecentSends(1).at(0)), "gonder.bat not found");
+
+  // Without --wait the command does not wait, and the ending stays unrecorded.
+  WriteGonderBat("echo ran > ran\n");
+  const TRun detached = Run({"export", "--send", "-"}, "", "cat list.csv");
+  EXPECT_EQ(detached.status, 0) << detached.err;
+  EXPECT_EQ(detached.out, "");
+  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
+  const TSendEntry last = Journal().RecentSends(1).at(0);
+  EXPECT_EQ(last.Send.ListPath, "-");  // standard input, its digest taken from its copy
+  EXPECT_EQ(last.Send.ListSha256, Sha256Hex(kSentList));
+  EXPECT_EQ(SendResultText(last), "no ending recorded");
+  EXPECT_EQ(Journal().Sends().size(), 5u);
+}
+
+// The journal is the record, not the send: a folder that cannot be written is said on stderr,
+// and PLUDAT goes out as ever, with the status it would have had.
+TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
+  // Ayarlar.ini beside the program keeps the settings, and the journal, there.
+  WriteFileBytes((dir / "bin" / "Ayarlar.ini").string(), "[Settings]\r\nDY=PLU.CSV\r\n");
+  WriteGonderBat("echo sent > sent\n");
+  // As root the run is made as nobody, who may write the working directory and dir/ (where
+  // the test keeps the run's output) but not the program's folder.
+  AllowEveryone(dir);
+  AllowEveryone(work);
+  TRun run;
+  {
+    const ReadOnlyDirectory readOnly(dir / "bin");
+    run = Run({"export", "--send", "--wait"});
+  }
+  const std::string error = "kelvaro-cli: Cannot write the send journal \"" +
+                            (dir / "bin" / "Gonderim.log").string() + "\". Permission denied\n";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "gonder.bat ended: exit status 0\n");
+  EXPECT_EQ(run.err, error + error);  // the send's record, then its ending
+  EXPECT_EQ(Pludat(), kWorkedExample);
+  EXPECT_EQ(ReadFileBytes((work / "sent").string()), "sent\n");
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Gonderim.log"));
+}
+
+TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
+  EXPECT_EQ(Run({"history"}).out, "");  // no journal yet
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  for (const char* gonder : {"exit 0\n", "exit 7\n", "exit 0\n"}) {
+    WriteGonderBat(gonder);
+    Run({"export", "--send", "--wait", "list.csv"});
+  }
+  fs::remove(work / "gonder.bat");
+  Run({"export", "--send", "PLU.CSV"});
+  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
+  const std::string list = "  " + (work / "list.csv").string() + "  4 PLUs  ";
+  const std::vector<std::string> lines = {
+      time + "  " + (work / "PLU.CSV").string() + "  1 PLU  gonder.bat not found",
+      time + list + "ok",
+      time + list + "failed \\(exit status 7\\)",
+      time + list + "ok",
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::size_t lines;
+  } cases[] = {{{"history"}, 4},
+               {{"history", "-n", "2"}, 2},
+               {{"history", "-n1"}, 1},
+               {{"history", "-n", "0"}, 4}};
+  for (const auto& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.status, 0) << c.args.back();
+    EXPECT_EQ(run.err, "") << c.args.back();
+    std::string expected;
+    for (std::size_t i = 0; i < c.lines; ++i) expected += lines[i] + "\n";
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
+  }
+  // Without -n, the last ten.
+  for (int i = 0; i < 8; ++i) Run({"export", "--send", "PLU.CSV"});
+  const std::string recent = Run({"history"}).out;
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), '\n'), 10);
+
+  // A journal that cannot be read is no empty one.
+  fs::remove(dir / "bin" / "Gonderim.log");
+  fs::create_directory(dir / "bin" / "Gonderim.log");
+  const TRun unreadable = Run({"history"});
+  EXPECT_EQ(unreadable.status, 4);
+  EXPECT_EQ(unreadable.out, "");
+  EXPECT_EQ(unreadable.err, "kelvaro-cli: Cannot open file \"" +
+                                (dir / "bin" / "Gonderim.log").string() + "\". Is a directory\n");
+}
+
+TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  // Before any send, everything is new.
+  TRun run = Run({"diff", "list.csv", "--tsv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "added\t1001\t\tELMA\nadded\t1002\t\tARMUT\nadded\t1003\t\tAYVA\n"
+            "added\t1004\t\tMUZ ITHAL CAVENDI\n");
+  EXPECT_EQ(Run({"diff", "list.csv"}).out.substr(0, 62),
+            "compared with no send: none in the journal reached the scales\n");
+
+  WriteGonderBat("exit 0\n");
+  ASSERT_EQ(Run({"export", "--send", "--wait", "list.csv"}).status, 0);
+  run = Run({"diff", "list.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::regex_match(
+      run.out, std::regex("compared with the last send: .*  " + (work / "list.csv").string() +
+                          "  4 PLUs  ok\nno changes\n")))
+      << run.out;
+
+  // A send that failed did not reach the scales: the comparison stays with the good one.
+  WriteFileBytes((work / "next.csv").string(), kNextList);
+  WriteGonderBat("exit 7\n");
+  ASSERT_EQ(Run({"export", "--send", "--wait", "next.csv"}).status, 7);
+  run = Run({"diff", "next.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(run.out.find('\n') + 1),
+            "1001  name  \"ELMA\" -> \"ELMA AMASYA\"\n"
+            "1002  price  990 -> 1090\n"
+            "1004  flag  0 -> 1\n"
+            "1005  added  \"INCIR\"\n"
+            "1003  removed  \"AYVA\"\n"
+            "5 changes: 1 added, 1 removed, 1 price, 1 name, 1 flag\n");
+  EXPECT_EQ(run.err, "");
+  run = Run({"diff", "--tsv", "-"}, "", "cat next.csv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "name\t1001\tELMA\tELMA AMASYA\nprice\t1002\t990\t1090\nflag\t1004\t0\t1\n"
+            "added\t1005\t\tINCIR\nremoved\t1003\tAYVA\t\n");
+
+  // The configured list is compared when none is named.
+  EXPECT_EQ(Run({"config", "set", "list.csv"}).status, 0);
+  EXPECT_EQ(Run({"diff"}).status, 0);
+
+  // A kept copy that no longer matches its digest is never compared with.
+  const TSendEntry good = Journal().Sends().at(0);
+  const std::string copy = Journal().CopiesFolder() + good.Send.Copy;
+  WriteFileBytes(copy, "WHFA9\t\r\n");
+  run = Run({"diff", "list.csv"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kelvaro-cli: The PLUDAT of the last send (" + good.Send.Time +
+                         ") is damaged: " + copy + "\n");
+  // And a list that cannot be read is the list's failure, as for every command.
+  fs::remove(copy);
+  EXPECT_EQ(Run({"diff", "nope.csv"}).status, 4);
 }

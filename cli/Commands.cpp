@@ -10,8 +10,11 @@
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
+#include "plu/JournaledTransfer.h"
+#include "plu/PluDiff.h"
 #include "plu/PluExport.h"
 #include "plu/PluList.h"
+#include "plu/SendJournal.h"
 #include "plu/Transfer.h"
 #include "settings/Settings.h"
 
@@ -64,55 +67,138 @@ TListSource ResolveList(const TListArgument& list) {
 // closes before that file goes.
 struct TOpenList {
   TOpenList(const TCliIo& io, const TListArgument& argument)
-      : File(ResolveList(argument), io.In, io.MaxListBytes), Fields(SetUpPluList(List)) {
+      : Source(ResolveList(argument)),
+        File(Source, io.In, io.MaxListBytes),
+        Fields(SetUpPluList(List)) {
     List.SetFileName(File.FileName());
     List.Open();
   }
+  // How the send journal names the list, and where it finds its bytes (a copy for standard
+  // input and a pipe, which cannot be read again).
+  std::string JournalName() const { return Source.StandardInput ? "-" : Source.Path; }
+
+  const TListSource Source;
   TListFile File;
   TSdfDataSet List;
   TPluListFields Fields;
 };
 
+// Writes text to out in blocks as it grows, the rest when it goes: the error stream is
+// unbuffered, and a report (a check's findings, a diff) may have a million lines.
+class TBlockWriter {
+ public:
+  explicit TBlockWriter(std::ostream& out) : FOut(out) {}
+  ~TBlockWriter() { FOut << FBlock; }
+  TBlockWriter(const TBlockWriter&) = delete;
+  TBlockWriter& operator=(const TBlockWriter&) = delete;
+  void Add(const std::string& text) {
+    FBlock += text;
+    if (FBlock.size() < 65536) return;
+    FOut << FBlock;
+    FBlock.clear();
+  }
+
+ private:
+  std::ostream& FOut;
+  std::string FBlock;
+};
+
 // Checks the open list and writes to out the findings that limits let through, the kinds
-// they held back, and the summary (when summaryAlways, or when anything was found). out gets
-// its text in blocks: the error stream is unbuffered, and a list may have many findings.
-TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::ostream& out,
+// they held back, and the summary (when summaryAlways, or when anything was found).
+TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::ostream& to,
                           bool summaryAlways) {
   TFindingFilter filter(limits);
-  std::string block;
+  TBlockWriter out(to);
   const TCheckSummary summary = CheckPluList(open.List, open.Fields, [&](const TFinding& f) {
-    if (!filter.Shows(f)) return;
-    block += FindingLine(f) + '\n';
-    if (block.size() < 65536) return;
-    out << block;
-    block.clear();
+    if (filter.Shows(f)) out.Add(FindingLine(f) + '\n');
   });
-  for (const std::string& line : filter.HeldBackLines()) block += line + '\n';
+  for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
   if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
-    block += SummaryLine(summary) + '\n';
-  out << block;
+    out.Add(SummaryLine(summary) + '\n');
   return summary;
+}
+
+// Says on err the journal's failures from the first'th on; returns how many there are.
+std::size_t ReportJournalErrors(std::ostream& err, const TJournaledTransfer& transfer,
+                                std::size_t first) {
+  const std::vector<std::string>& errors = transfer.JournalErrors();
+  for (std::size_t i = first; i < errors.size(); ++i) err << "kelvaro-cli: " << errors[i] << '\n';
+  return errors.size();
+}
+
+// Waits for "gonder.bat" and says how it ended, as the journal has it, after the journal's
+// failures from the reported'th on.
+int WaitForTransfer(const TCliIo& io, TJournaledTransfer& transfer, std::size_t reported) {
+  transfer.Wait();
+  ReportJournalErrors(io.Err, transfer, reported);
+  const std::optional<TSendEnding> ending = SendEndingOf("", transfer.Report());
+  if (!ending) return Fail(io.Err, "gonder.bat ended, but how is not known", kExitTransferFailed);
+  if (ending->ExitStatus != 0)
+    return Fail(io.Err, Format("gonder.bat failed (exit status %d)", ending->ExitStatus),
+                kExitTransferFailed);
+  io.Out << "gonder.bat ended: exit status 0\n";
+  return kExitOk;
 }
 
 }  // namespace
 
 int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOptions& options) {
   return Guarded(io.Err, [&] {
+    TJournaledTransfer transfer;
+    TLaunchResult started;
     {
       TOpenList open(io, list);
+      TCheckSummary summary;
       if (options.Check) {
         // The list as read once: what is checked is what goes out.
-        const TCheckSummary summary = ReportCheck(open, options.Limits, io.Err, false);
+        summary = ReportCheck(open, options.Limits, io.Err, false);
         if (summary.Errors() > 0)
           return Fail(io.Err, "the list has errors: PLUDAT is not written", kExitListErrors);
+      } else if (options.Send) {
+        // Only for the journal's counts: nobody asked for the findings.
+        summary = CheckPluList(open.List, open.Fields, [](const TFinding&) {});
       }
       WritePluDat(open.List);
+      if (!options.Send) return kExitOk;
+      // While the list's file is still there: the journal reads it for its digest.
+      started = transfer.Start({open.JournalName(), summary.Plus, summary.Errors(),
+                                summary.Warnings(), "PLUDAT", "", open.File.FileName()});
     }
-    if (!options.Send) return kExitOk;
-    const TLaunchResult started = StartTransfer();
+    const std::size_t reported = ReportJournalErrors(io.Err, transfer, 0);
     if (started != TLaunchResult::Started)
       return Fail(io.Err, TransferNotice(started), kExitNotSent);
+    return options.Wait ? WaitForTransfer(io, transfer, reported) : kExitOk;
+  });
+}
+
+int HistoryCommand(const TCliIo& io, std::size_t count) {
+  return Guarded(io.Err, [&] {
+    TBlockWriter out(io.Out);
+    for (const TSendEntry& entry : TSendJournal().RecentSends(count))
+      out.Add(HistoryLine(entry) + '\n');
     return kExitOk;
+  });
+}
+
+int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
+  return Guarded(io.Err, [&] {
+    // The journal first: when it cannot say what was sent, the list need not be read.
+    const std::optional<TSentPluDat> last = TSendJournal().LastSent();
+    std::string next;
+    {
+      TOpenList open(io, list);
+      next = PluDatOfList(open.List);
+    }
+    const std::vector<TPluChange> changes = DiffPluDat(last ? last->Bytes : "", next);
+    TBlockWriter out(io.Out);
+    if (!tsv)
+      out.Add(last
+                  ? "compared with the last send: " + HistoryLine(last->Entry) + '\n'
+                  : std::string("compared with no send: none in the journal reached the scales\n"));
+    for (const TPluChange& change : changes)
+      out.Add(tsv ? ChangeTsvLine(change) : ChangeLine(change) + '\n');
+    if (!tsv) out.Add(DiffSummaryLine(changes) + '\n');
+    return changes.empty() ? kExitOk : kExitChanges;
   });
 }
 

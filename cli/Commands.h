@@ -2,6 +2,7 @@
 // one line "kelvaro-cli: <text>" to the error stream, and returns the process's exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -12,13 +13,16 @@
 
 // The exit statuses, one meaning each whatever the command, so that a script can tell a bad
 // list from one it could not read and from a typo. kCliHelp and the README give the same table.
-inline constexpr int kExitOk = 0;           // done; for check, the list is clean
-inline constexpr int kExitWarnings = 1;     // check: the list has warnings only
-inline constexpr int kExitListErrors = 2;   // the list has errors (export --check: not written)
-inline constexpr int kExitNotSent = 3;      // "PLUDAT" is written, "gonder.bat" did not start
-inline constexpr int kExitCannotRead = 4;   // the list cannot be read, or is refused
+inline constexpr int kExitOk = 0;          // done; check: the list is clean; diff: no change
+inline constexpr int kExitWarnings = 1;    // check: the list has warnings only
+inline constexpr int kExitChanges = 1;     // diff: the list changes something on the scales
+inline constexpr int kExitListErrors = 2;  // the list has errors (export --check: not written)
+inline constexpr int kExitNotSent = 3;     // "PLUDAT" is written, "gonder.bat" did not start
+inline constexpr int kExitCannotRead =
+    4;  // the list (or the journal) cannot be read, or is refused
 inline constexpr int kExitCannotWrite = 5;  // "PLUDAT", Ayarlar.ini or the output cannot be written
 inline constexpr int kExitUsage = 6;        // the command line was not understood
+inline constexpr int kExitTransferFailed = 7;  // export --send --wait: "gonder.bat" failed
 
 // Where a command reads and writes.
 struct TCliIo {
@@ -35,6 +39,7 @@ struct TExportOptions {
   bool Send = false;
   bool Check = false;
   TFindingLimits Limits;  // of the check's findings
+  bool Wait = false;      // with Send
 };
 
 // Writes "PLUDAT" in the current directory from the PLU list, read as the main window reads
@@ -44,7 +49,28 @@ struct TExportOptions {
 // kExitListErrors. Failures: the list cannot be read: kExitCannotRead; "PLUDAT" cannot be
 // written (the old one then stays as it was): kExitCannotWrite; "gonder.bat" missing or not
 // started: kExitNotSent.
+//
+// A send is recorded in the send journal (TJournaledTransfer) between the write and the
+// start, with the check's counts: without Check the check runs for them alone, its findings
+// unsaid and stopping nothing. Without Wait the command does not wait for "gonder.bat", so its
+// ending is not recorded. With Wait it waits, records the ending and says it: "gonder.bat
+// ended: exit status 0" on Out, or the failure on Err with kExitTransferFailed (another status, a
+// signal, an end that could not be learnt). A journal that cannot be written is a line on
+// Err and changes neither the send nor the status.
 int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOptions& options);
+
+// Prints the journal's count most recent sends (all of them for 0), newest first, one
+// HistoryLine each; nothing for an empty or missing journal. kExitCannotRead when the journal
+// cannot be read.
+int HistoryCommand(const TCliIo& io, std::size_t count);
+
+// Prints what the list would change on the scales against the last send (LastSent; with no
+// such send, against nothing: every PLU added). For people: a heading naming that send, one
+// ChangeLine each, then DiffSummaryLine; with tsv, one ChangeTsvLine each and nothing else.
+// Returns kExitOk when nothing changes, kExitChanges when something does; kExitCannotRead
+// when the list, the journal or the last send's kept "PLUDAT" cannot be read (missing,
+// damaged, not as the export writes it).
+int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv);
 
 // Prints the PLU list as the window's grid shows it (ShowPluList), prices with the user's
 // decimal separator (UserDecimalSeparator). kExitCannotRead when it cannot be read.

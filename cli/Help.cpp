@@ -17,14 +17,18 @@ struct TCommandHelp {
 };
 
 constexpr TCommandHelp kCommands[] = {
-    {"export", "kelvaro-cli export [CSV] [--check] [--send]\n",
+    {"export", "kelvaro-cli export [CSV] [--check] [--send [--wait]]\n",
      "  export [CSV]        write PLUDAT in the current directory from the list\n"
      "  --check             check the list first (as check does); its findings and summary go\n"
      "                      to stderr, and on any error nothing is written or sent (exit 2);\n"
      "                      --errors-only and --limit N work as for check\n"
      "  --send              after PLUDAT is written, start gonder.bat, looked for in the\n"
      "                      program's directory, the current directory, then PATH; it runs\n"
-     "                      in the current directory and is not waited for\n",
+     "                      in the current directory and is not waited for. The send goes\n"
+     "                      into the send journal (see history) with the check's counts,\n"
+     "                      but not how gonder.bat ends: --wait records that\n"
+     "  --wait              with --send: wait for gonder.bat and record its ending; print\n"
+     "                      \"gonder.bat ended: exit status 0\", or say its failure, exit 7\n",
      true},
     {"show", "kelvaro-cli show [CSV]\n",
      "  show [CSV]          print the list as the window shows it: the columns Sıra No, Adı,\n"
@@ -38,6 +42,21 @@ constexpr TCommandHelp kCommands[] = {
      "  --errors-only       print no warnings (the summary still counts them)\n"
      "  --limit N           print at most N findings of each kind, then how many more\n",
      true},
+    {"diff", "kelvaro-cli diff [CSV] [--tsv]\n",
+     "  diff [CSV]          what the list would change on the scales against the last send\n"
+     "                      (the newest in the journal not known to have failed): PLUs added\n"
+     "                      and removed, and each price, name (the 17 bytes the scale gets)\n"
+     "                      and flag that changes, with its old and new value; then a count\n"
+     "  --tsv               one change a line, kind<TAB>code<TAB>old<TAB>new, kind one of\n"
+     "                      added, removed, price, name, flag (for added and removed the value\n"
+     "                      is the name); TAB, line ends and \\ escaped as \\t \\n \\r \\\\\n",
+     true},
+    {"history", "kelvaro-cli history [-n N]\n",
+     "  history             the sends in the journal, newest first, one line each: time,\n"
+     "                      list, PLUs, and how gonder.bat ended; the journal is Gonderim.log\n"
+     "                      beside Ayarlar.ini (see config --file)\n"
+     "  -n N                the N most recent (10 without -n; 0: all)\n",
+     false},
     {"config", "kelvaro-cli config [set PATH | --file]\n",
      "  config              print the configured list's path, kept in Ayarlar.ini\n"
      "  config set PATH     store PATH as the configured list; a relative path counts from\n"
@@ -69,17 +88,22 @@ const std::string kListText =
 // The statuses of cli/Commands.h.
 const std::string kExitStatusText =
     "Exit status:\n"
-    "  0  done; for check, the list is clean\n"
-    "  1  check: the list has warnings only (export --check goes on with them)\n"
+    "  0  done; for check, the list is clean; for diff, it changes nothing\n"
+    "  1  check: the list has warnings only (export --check goes on with them);\n"
+    "     diff: the list changes something on the scales\n"
     "  2  the list has errors: check lists them; export --check writes and sends nothing\n"
     "  3  PLUDAT is written, but gonder.bat is missing or did not start\n"
     "  4  the list cannot be read: no such file, no configured list, a device, larger than\n"
     "     " +
     kLimit +
-    ", or not enough memory\n"
+    ", or not enough memory; for history and diff, also the journal, and for\n"
+    "     diff the last send's kept PLUDAT (missing or damaged)\n"
     "  5  a file cannot be written: PLUDAT (the old one stays as it was), Ayarlar.ini, or\n"
     "     the standard output\n"
-    "  6  usage error: an unknown command or option, a missing or an extra argument\n";
+    "  6  usage error: an unknown command or option, a missing or an extra argument\n"
+    "  7  export --send --wait: gonder.bat started but failed: an exit status other than 0,\n"
+    "     a signal, or an end that could not be learnt\n"
+    "A send journal that cannot be written is said on stderr and changes no status.\n";
 
 std::string WholeHelp() {
   std::string text = "Usage: ";

@@ -6,8 +6,8 @@
 // kelvaro-cli --help: every command, the list's sources, the check's rules, the exit statuses.
 extern const std::string kCliHelp;
 
-// kelvaro-cli COMMAND --help, for "export", "show", "check" and "config": the command's usage
-// and options, with what it shares with the others. "" for any other name.
+// kelvaro-cli COMMAND --help, for "export", "show", "check", "diff", "history" and "config":
+// the command's usage and options, with what it shares with the others. "" for any other name.
 std::string CommandHelp(const std::string& command);
 
 // "kelvaro-cli 1.0.0": the project's version.

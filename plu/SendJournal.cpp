@@ -185,8 +185,13 @@ std::string LastLines(std::string_view output) {
   return std::string(output);
 }
 
-// Size and digest of a file; unknown (-1, "") when it cannot be read.
+// Size and digest of a file; unknown (-1, "") when it cannot be read. Only a regular file is
+// read: a named pipe (a list read once from "<(...)") would wait for a writer for ever.
 void DescribeFile(const std::string& path, std::int64_t& bytes, std::string& sha256) {
+  bytes = -1;
+  sha256.clear();
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return;
   try {
     TSha256 sha;
     bytes = static_cast<std::int64_t>(

@@ -119,8 +119,8 @@ struct TSendFacts {
   int Errors = 0;
   int Warnings = 0;
   std::string PluDatPath = "PLUDAT";  // made absolute
-  std::string BatchFile{};             // FindBatchFile(kTransferBatchFile): "" when none
-  std::string ListBytesFile{};         // see TSendRecord: for "-", the copy it was read from
+  std::string BatchFile{};            // FindBatchFile(kTransferBatchFile): "" when none
+  std::string ListBytesFile{};        // see TSendRecord: for "-", the copy it was read from
 };
 
 // A new send: a fresh Id, the local time now, the facts. Never raises.
@@ -138,11 +138,11 @@ class TSendJournal {
   std::string CopiesFolder() const;  // folder + kSendCopiesFolderName
 
   // Records send; call it once "PLUDAT" is complete, before "gonder.bat" starts (which may
-  // move the file). Reads the list and "PLUDAT" for their sizes and digests (a list that cannot
-  // be read is recorded as unknown), keeps the copy of "PLUDAT" and sets send.Copy, appends
-  // the record, then lets go of the oldest copies. send's sizes and digests are set even when
-  // it raises, and send.Id is what a later RecordEnding names.
-  // Raises ESendJournalError when the record cannot be appended, or when it was but no copy
+  // move the file). Reads the list (ListBytesFile when given) and "PLUDAT" for their sizes and
+  // digests (a list that cannot be read, or is no regular file, is recorded as unknown), keeps the
+  // copy of "PLUDAT" and sets send.Copy, appends the record, then lets go of the oldest copies.
+  // send's sizes and digests are set even when it raises, and send.Id is what a later RecordEnding
+  // names. Raises ESendJournalError when the record cannot be appended, or when it was but no copy
   // could be kept (then send.Copy is "").
   void RecordSend(TSendRecord& send);
 

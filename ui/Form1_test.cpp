@@ -633,14 +633,14 @@ TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
     Send();
     ASSERT_TRUE(WaitForFile("finished"));
     EXPECT_EQ(ReadFileBytes("sent"), kPluDat);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Form1().Transfer() && Form1().Transfer()->Ended(); }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Form1().Transfer() && Form1().Transfer()->Ended(); }, 20000));
   }
   EXPECT_EQ(Form1().StatusText().SimpleText(),
             U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
               "günlüğe yazılamadı"));
-  const std::string error = "Cannot write the send journal \"" + (settings / "Gonderim.log").string() +
-                            "\". Permission denied";
+  const std::string error = "Cannot write the send journal \"" +
+                            (settings / "Gonderim.log").string() + "\". Permission denied";
   // The send's record and its ending, each refused, after the whole text (which is cut).
   EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(error + "\n" + error)))
       << Form1().StatusText().toolTip().toStdString();
