@@ -97,7 +97,7 @@ const std::string kExitStatusText =
     "     " +
     kLimit +
     ", or not enough memory; for history and diff, also the journal, and for\n"
-    "     diff the last send's kept PLUDAT (missing or damaged)\n"
+    "     diff the copy of the last send's PLUDAT (not kept, missing or damaged)\n"
     "  5  a file cannot be written: PLUDAT (the old one stays as it was), Ayarlar.ini, or\n"
     "     the standard output\n"
     "  6  usage error: an unknown command or option, a missing or an extra argument\n"
