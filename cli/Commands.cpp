@@ -145,7 +145,7 @@ int WaitForTransfer(const TCliIo& io, TJournaledTransfer& transfer, std::size_t 
 int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOptions& options) {
   return Guarded(io.Err, [&] {
     TJournaledTransfer transfer;
-    TLaunchResult started;
+    TLaunchResult started = TLaunchResult::NotFound;
     {
       TOpenList open(io, list);
       TCheckSummary summary;
