@@ -1,7 +1,11 @@
 #include "platform/classes/StringList.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/StrUtils.h"
@@ -15,7 +19,7 @@ std::string_view TStringList::Get(int i) const {
   Check(i);
   const Item& item = FItems[static_cast<std::size_t>(i)];
   if (item.Pos & kSide) return FSide[item.Pos & ~kSide];
-  return std::string_view(FBlock.data() + item.Pos, item.Len);
+  return std::string_view(FBlock.get() + item.Pos, item.Len);
 }
 
 TStringList::Item TStringList::Store(std::string_view s) {
@@ -82,8 +86,7 @@ void TStringList::Clear() {
   FItems.clear();
   FSide.clear();
   FFreeSide.clear();
-  FBlock.clear();
-  FBlock.shrink_to_fit();
+  FBlock.reset();
   FItems.shrink_to_fit();
 }
 
@@ -132,50 +135,92 @@ void TStringList::SetValues(std::string_view name, std::string_view value) {
     Add(line);
 }
 
-bool TStringList::SetText(std::string text) {
-  Clear();
-  const void* const nul = std::memchr(text.data(), '\0', text.size());
-  if (nul) text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-  FBlock = std::move(text);
-  const char* const base = FBlock.data();
-  const char* const end = base + FBlock.size();
-  std::size_t lf = 0;
-  for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
-    ++lf;
-  FItems.reserve(lf + 1);
+namespace {
 
-  auto add = [&](const char* b, const char* e) {
-    const std::size_t len = static_cast<std::size_t>(e - b);
+// The CR and LF bytes of [p, end), at least as many as the line ends among them; and whether
+// the bytes hold a NUL. One pass for both, as the block is read from memory only once for them.
+std::size_t CountLineEndBytes(const char* p, const char* const end, bool& nul) {
+  std::size_t count = 0;
+  nul = false;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  __m128i zeros = _mm_setzero_si128();
+  while (end - p >= 16) {
+    // Up to 255 windows add into byte counters (a match is -1), then into count.
+    __m128i counters = _mm_setzero_si128();
+    for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counters = _mm_sub_epi8(counters,
+                              _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+      zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(bytes, zero));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+  nul = _mm_movemask_epi8(zeros) != 0;
+#endif
+  for (; p < end; ++p) {
+    count += *p == '\r' || *p == '\n';
+    nul = nul || *p == '\0';
+  }
+  return count;
+}
+
+// Calls at(offset) for every CR and LF byte of [base, base + size), in order.
+template <typename At>
+void ForEachLineEndByte(const char* const base, std::size_t size, At&& at) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; size - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    for (; mask; mask &= mask - 1) at(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+  }
+#endif
+  for (; i < size; ++i)
+    if (base[i] == '\r' || base[i] == '\n') at(i);
+}
+
+}  // namespace
+
+bool TStringList::SetText(std::string text) {
+  const auto owner = std::make_shared<const std::string>(std::move(text));
+  return SetBlock(std::shared_ptr<const char>(owner, owner->data()), owner->size());
+}
+
+bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) {
+  Clear();
+  const char* const base = block.get();
+  FBlock = std::move(block);
+  // Every CR and LF ends a line, but for the LF of a CR LF: the bytes bound the lines from above
+  // (those after a NUL too, which only makes the bound looser).
+  bool nul = false;
+  FItems.reserve(CountLineEndBytes(base, base + size, nul) + 1);
+  if (nul)
+    size = static_cast<std::size_t>(static_cast<const char*>(std::memchr(base, '\0', size)) - base);
+  AdviseHugePages(FItems.data(), FItems.capacity() * sizeof(Item));
+
+  auto add = [&](std::size_t begin, std::size_t end) {
+    const std::size_t len = end - begin;
     if (len > UINT32_MAX) {
-      Item item = Store(std::string_view(b, len));
-      FItems.push_back(item);
+      FItems.push_back(Store(std::string_view(base + begin, len)));
     } else {
-      FItems.push_back(
-          Item{static_cast<std::uint64_t>(b - base), static_cast<std::uint32_t>(len), 0});
+      FItems.push_back(Item{begin, static_cast<std::uint32_t>(len), 0});
     }
   };
-  const char* p = base;
-  while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* stop = nl ? nl : end;
-    // Lone CRs inside the stretch up to the next LF each end a line of their own.
-    for (;;) {
-      const char* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p));
-      if (!cr) {
-        add(p, stop);
-        p = nl ? nl + 1 : end;
-        break;
-      }
-      add(p, cr);
-      p = cr + 1;
-      if (p == nl) {  // CR LF is one line end
-        p = nl + 1;
-        break;
-      }
-      if (p == end) break;  // a final CR adds no empty line after it
-    }
-  }
-  return nul != nullptr;
+  std::size_t start = 0;  // of the line being read
+  ForEachLineEndByte(base, size, [&](std::size_t at) {
+    if (at < start) return;  // the LF of a CR LF
+    add(start, at);
+    start = at + 1;
+    if (base[at] == '\r' && start < size && base[start] == '\n') ++start;
+  });
+  // A last line without a line end; a line end at the very end adds no empty line.
+  if (start < size) add(start, size);
+  return nul;
 }
 
 std::string TStringList::Text() const {
@@ -190,7 +235,11 @@ std::string TStringList::Text() const {
   return out;
 }
 
-bool TStringList::LoadFromFile(const std::string& path) { return SetText(ReadFileBytes(path)); }
+bool TStringList::LoadFromFile(const std::string& path) {
+  TFileBlock bytes = ReadFileBlock(path);
+  const std::size_t size = bytes.Size();
+  return SetBlock(std::shared_ptr<const char>(bytes.Release(), std::free), size);
+}
 
 void TStringList::SaveToFile(const std::string& path) const {
   TSafeFileWriter writer(path);
