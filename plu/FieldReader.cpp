@@ -1,9 +1,13 @@
 #include "plu/FieldReader.h"
 
 #include <algorithm>
+#include <memory>
 #include <typeinfo>
 
+#include "datasets/SdfDataSet.h"
 #include "platform/db/DataSet.h"
+#include "platform/sysutils/OrderedWork.h"
+#include "plu/ControlsDisabled.h"
 
 TFieldReader::TFieldReader(const TField& field)
     : FField(field),
@@ -18,4 +22,66 @@ std::string_view TFieldReader::Read() {
   }
   if (!FField.DataSet()->GetFieldData(FField, FBuffer.data())) return {};
   return std::string_view(FBuffer.data());
+}
+
+namespace {
+
+// Chunks of records from the bulk reader, made on a few threads and finished in order.
+void ReadInBulk(const TBulkRecords& bulk, std::size_t fieldCount, const TRecordReadOptions& options,
+                const std::function<void(std::size_t)>& prepare,
+                const std::function<void(const TReadRecord&, std::size_t)>& take,
+                const std::function<void(std::size_t)>& finish) {
+  const std::size_t records = bulk.Count();
+  const std::size_t chunk = options.ChunkRecords ? options.ChunkRecords : kDefaultChunkRecords;
+  TOrderedWork work;
+  work.Pieces = (records + chunk - 1) / chunk;
+  work.Threads = options.Threads ? options.Threads : DefaultWorkThreads();
+  prepare(TOrderedWork::SlotCount(work.Threads));
+  work.Make = [&](std::size_t piece, std::size_t slot) {
+    std::vector<std::string_view> values(fieldCount);
+    const std::size_t end = std::min(records, (piece + 1) * chunk);
+    for (std::size_t r = piece * chunk; r < end; ++r) {
+      const TBulkRecord read = bulk.Read(r, values.data());
+      take(TReadRecord{read.RecNo, read.FieldCount, values.data()}, slot);
+    }
+  };
+  work.Use = [&](std::size_t, std::size_t slot) { finish(slot); };
+  RunOrderedWork(work);
+}
+
+// The walk, First to the end; a chunk is one record.
+void ReadByWalk(TDataSet& dataSet, const std::vector<const TField*>& fields, int countUpTo,
+                const std::function<void(std::size_t)>& prepare,
+                const std::function<void(const TReadRecord&, std::size_t)>& take,
+                const std::function<void(std::size_t)>& finish) {
+  std::vector<std::unique_ptr<TFieldReader>> readers;
+  for (const TField* field : fields) readers.push_back(std::make_unique<TFieldReader>(*field));
+  const auto* sdf = countUpTo > 0 ? dynamic_cast<const TSdfDataSet*>(&dataSet) : nullptr;
+  std::vector<std::string_view> values(fields.size());
+  prepare(1);
+  for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    for (std::size_t k = 0; k < readers.size(); ++k) values[k] = readers[k]->Read();
+    const int fieldCount = sdf ? sdf->ActiveRecordFieldCount(countUpTo) : -1;
+    take(TReadRecord{dataSet.RecNo(), fieldCount, values.data()}, 0);
+    finish(0);
+  }
+}
+
+}  // namespace
+
+void ReadRecordSlots(TDataSet& dataSet, const std::vector<const TField*>& fields, int countUpTo,
+                     const TRecordReadOptions& options,
+                     const std::function<void(std::size_t)>& prepare,
+                     const std::function<void(const TReadRecord&, std::size_t)>& take,
+                     const std::function<void(std::size_t)>& finish) {
+  // Disabled first: the bulk reader is offered only where no view would follow the walk.
+  TControlsDisabled controls(dataSet);
+  if (const std::unique_ptr<TBulkRecords> bulk = dataSet.BulkRecords(fields, countUpTo)) {
+    ReadInBulk(*bulk, fields.size(), options, prepare, take, finish);
+    // Where the walk would have ended.
+    dataSet.Last();
+  } else {
+    ReadByWalk(dataSet, fields, countUpTo, prepare, take, finish);
+  }
+  controls.Enable();
 }

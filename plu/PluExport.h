@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "plu/FieldReader.h"
+
 class TDataSet;
 
 inline constexpr std::size_t kPluNameLength = 17;
@@ -23,13 +25,16 @@ void AppendPriceLine(std::string& out, std::string_view code, std::string_view p
 void AppendNameLine(std::string& out, std::string_view code, std::string_view name);
 
 // Writes "PLUDAT" from every record of dataSet, in its order, reading the fields of the name,
-// product code, price and flag (PluFieldName: Field2, Field4, Field6, Field8) by name as text. When
-// dataSet is not active the file is written empty. The walk runs with the dataset's controls
-// disabled, and leaves an open dataset on its last record.
+// product code, price and flag (PluFieldName: Field2, Field4, Field6, Field8) by name as text,
+// through ReadRecords: where the dataset offers its bulk reader the lines are made in chunks on
+// a few threads (options) and written in order, else a walk makes them; the bytes are the same.
+// When dataSet is not active the file is written empty. The reading runs with the dataset's
+// controls disabled, and leaves an open dataset on its last record.
 //
-// The file is complete or untouched: on any failure the earlier file stays exactly as it was
-// and no temporary file is left. Raises EFCreateError ("Cannot create file \"%s\". %s") when
-// fileName cannot be written, before any record is read; EWriteError ("Stream write error")
-// when the system takes fewer bytes than given; EDatabaseError when a field is missing; and
-// whatever the dataset raises during the walk.
-void WritePluDat(TDataSet& dataSet, const std::string& fileName = "PLUDAT");
+// The file is complete or untouched: on any failure (on any thread) the earlier file stays
+// exactly as it was and no temporary file is left. Raises EFCreateError ("Cannot create file
+// \"%s\". %s") when fileName cannot be written, before any record is read; EWriteError ("Stream
+// write error") when the system takes fewer bytes than given; EDatabaseError when a field is
+// missing; and whatever the dataset raises while it is read.
+void WritePluDat(TDataSet& dataSet, const std::string& fileName = "PLUDAT",
+                 const TRecordReadOptions& options = {});
