@@ -7,7 +7,6 @@
 #include "platform/sysutils/CodePage.h"
 #include "platform/sysutils/StrUtils.h"
 #include "plu/CodeSet.h"
-#include "plu/ControlsDisabled.h"
 #include "plu/FieldReader.h"
 #include "plu/PluExport.h"
 #include "plu/TerminalText.h"
@@ -35,9 +34,6 @@ constexpr std::array<TKindInfo, kFindingKinds> kKinds = {{
 }};
 
 const TKindInfo& Info(TFindingKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
-
-// A value as the export reads it: trimmed of the codes 0 to 32 at both ends.
-std::string_view ReadTrimmed(TFieldReader& reader) { return TrimView(reader.Read()); }
 
 bool IsWholeNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -105,8 +101,6 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
   TCheckSummary summary;
   TCodeSet codes;
   codes.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
-  TFieldReader nameReader(fields.Name), codeReader(fields.Code), priceReader(fields.Price),
-      flagReader(fields.Flag);
   int line = 0;
   const std::function<void(TFindingKind, std::string)> found = [&](TFindingKind kind,
                                                                    std::string text) {
@@ -114,21 +108,26 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
     report(TFinding{line, kind, std::move(text)});
   };
 
-  TControlsDisabled controls(list);
-  for (list.First(); !list.Eof(); list.Next()) {
+  // A record as the walk reads it; the rules below run on each in line order.
+  struct TRecordValues {
+    int Line;  // the record id: the line's number in the file
+    int FieldCount;
+    std::string_view Name, Code, Price, Flag;
+  };
+  const auto checkRecord = [&](const TRecordValues& record) {
     ++summary.Lines;
-    line = list.RecNo();  // the record id: the line's number in the file
-    const int fieldCount = list.ActiveRecordFieldCount(8);
+    line = record.Line;
+    const int fieldCount = record.FieldCount;
     if (fieldCount == 0) {
       found(TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
-      continue;
+      return;
     }
-    const std::string_view code = ReadTrimmed(codeReader), price = ReadTrimmed(priceReader),
-                           flag = ReadTrimmed(flagReader);
+    const std::string_view code = TrimView(record.Code), price = TrimView(record.Price),
+                           flag = TrimView(record.Flag);
     if (summary.Lines == 1 && LooksLikeTitle(code, price, flag)) {
       found(TFindingKind::TitleLine, "looks like a title line (product code " + Quoted(code) +
                                          ", price " + Quoted(price) + "): it goes out as a PLU");
-      continue;
+      return;
     }
     if (fieldCount < 8)
       found(TFindingKind::FewFields, "only " + std::to_string(fieldCount) +
@@ -145,7 +144,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
     CheckNumber(price, "price", TFindingKind::PriceNotWhole, found);
     CheckNumber(flag, "flag", TFindingKind::FlagNotWhole, found);
 
-    const std::string_view name = ReadTrimmed(nameReader);
+    const std::string_view name = TrimView(record.Name);
     if (HasTab(name))
       found(TFindingKind::TabInValue, "TAB inside the name " + Quoted(name) + " splits its item");
     if (name.empty())
@@ -158,8 +157,20 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
       found(TFindingKind::Utf8Name, "name " + Quoted(name) +
                                         " is UTF-8: the scales take single-byte text and show "
                                         "it garbled");
-  }
-  controls.Enable();
+  };
+
+  // The records are read (split) ahead on a few threads where the list allows; the rules run
+  // here, in line order.
+  ReadRecords<std::vector<TRecordValues>>(
+      list, {&fields.Name, &fields.Code, &fields.Price, &fields.Flag}, 8, {},
+      [](const TReadRecord& r, std::vector<TRecordValues>& chunk) {
+        chunk.push_back(
+            {r.RecNo, r.FieldCount, r.Values[0], r.Values[1], r.Values[2], r.Values[3]});
+      },
+      [&](std::vector<TRecordValues>& chunk) {
+        for (const TRecordValues& record : chunk) checkRecord(record);
+        chunk.clear();
+      });
   summary.Plus = static_cast<int>(codes.Size());
   return summary;
 }
