@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/classes/FileStream.h"
@@ -42,6 +43,56 @@ TEST(StringList, SplitsTextAtCrLfAndCrLfAndStopsAtNul) {
     list.SetText(c.text);
     EXPECT_EQ(Lines(list), c.lines) << "text: " << testing::PrintToString(c.text);
   }
+}
+
+// The line rules read one character at a time, as they are written.
+std::vector<std::string> LinesPlainly(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;  // a line has begun (or ended at a line end not yet counted)
+  for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+TEST(StringList, SplitsTextOfEveryLengthAsTheLineRulesSay) {
+  // Line ends and NULs at every place of the 16-byte steps the loader scans in.
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', 'c'};
+  std::uint64_t state = 7;
+  const auto next = [&](std::uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    const std::size_t length = next(90);
+    for (std::size_t i = 0; i < length; ++i) text += next(200) == 0 ? '\0' : alphabet[next(7)];
+    TStringList list;
+    const bool cut = list.SetText(text);
+    ASSERT_EQ(Lines(list), LinesPlainly(text)) << testing::PrintToString(text);
+    ASSERT_EQ(cut, text.find('\0') != std::string::npos) << testing::PrintToString(text);
+  }
+}
+
+TEST(StringList, ALargeTextWhoseLinesGetShorterIsSplitWhole) {
+  // The index is reserved from pieces of the text; here the lines of its second half are far
+  // shorter than those of its first, so it must grow past that.
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += std::string(1000, 'L') + "\r\n";
+  for (int i = 0; i < 400000; ++i) text += i % 3 ? "s\n" : "\r";
+  TStringList list;
+  list.SetText(text);
+  EXPECT_EQ(Lines(list), LinesPlainly(text));
 }
 
 TEST(StringList, EditsKeepValuesAndOrder) {
