@@ -32,10 +32,14 @@ void ReadInBulk(const TBulkRecords& bulk, std::size_t fieldCount, const TRecordR
                 const std::function<void(const TReadRecord&, std::size_t)>& take,
                 const std::function<void(std::size_t)>& finish) {
   const std::size_t records = bulk.Count();
-  const std::size_t chunk = options.ChunkRecords ? options.ChunkRecords : kDefaultChunkRecords;
   TOrderedWork work;
-  work.Pieces = (records + chunk - 1) / chunk;
   work.Threads = options.Threads ? options.Threads : DefaultWorkThreads();
+  // By default a few chunks for each thread, so that a short list is shared out evenly too.
+  const std::size_t chunk = options.ChunkRecords
+                                ? options.ChunkRecords
+                                : std::clamp<std::size_t>(records / (8 * std::size_t{work.Threads}),
+                                                          256, kMaxChunkRecords);
+  work.Pieces = (records + chunk - 1) / chunk;
   prepare(TOrderedWork::SlotCount(work.Threads));
   work.Make = [&](std::size_t piece, std::size_t slot) {
     std::vector<std::string_view> values(fieldCount);

@@ -40,12 +40,15 @@ struct TReadRecord {
   const std::string_view* Values;  // one per field asked for, as TFieldReader::Read gives it
 };
 
-inline constexpr std::size_t kDefaultChunkRecords = 8192;
+// The most records a chunk holds by default: with 8 threads, 16 chunks of a PLU list's lines
+// in hand at once take about 13 MB.
+inline constexpr std::size_t kMaxChunkRecords = 8192;
 
 // How ReadRecords shares the work out. The records are the same whatever these say.
 struct TRecordReadOptions {
-  unsigned Threads = 0;          // at most; 0: DefaultWorkThreads() (the cores, at most 8)
-  std::size_t ChunkRecords = 0;  // records in a chunk; 0: kDefaultChunkRecords
+  unsigned Threads = 0;  // at most; 0: DefaultWorkThreads() (the cores, at most 8)
+  // Records in a chunk; 0: enough for a few chunks per thread, from 256 to kMaxChunkRecords.
+  std::size_t ChunkRecords = 0;
 };
 
 // Reads `fields` on every record of dataSet, from the first to the last, exactly as a walk over
