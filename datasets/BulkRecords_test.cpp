@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datasets/SdfData.h"
-#include "datasets/TestLines.h"
+#include "datasets/TestReading.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"
 
@@ -161,23 +161,6 @@ TEST_P(BulkRecordsTest, GivesWhatTheWalkReadsOnTinyFiles) {
 
 INSTANTIATE_TEST_SUITE_P(SetUps, BulkRecordsTest, testing::ValuesIn(kSetUps));
 
-// A field whose text is its own.
-class TLoudField : public TStringField {
- public:
-  using TStringField::TStringField;
-
- protected:
-  std::string GetAsString() const override { return TStringField::GetAsString() + "!"; }
-};
-
-// Reads its lines otherwise, as a subclass may.
-class TOtherFormat : public TSdfDataSet {
- protected:
-  std::string LineToRecord(std::string_view line) const override {
-    return TSdfDataSet::LineToRecord(line);
-  }
-};
-
 TEST(BulkRecords, IsRefusedWhereAWalkWouldDoMoreThanFetchAndRead) {
   TSdfDataSet other;
   const TField& foreign = other.AddField(std::make_unique<TStringField>("A", 5));
@@ -235,7 +218,7 @@ TEST(BulkRecords, IsRefusedForFieldsAndDatasetsThatReadOtherwise) {
     EXPECT_EQ(ds.BulkRecords({&ds.Fields()[0]}), nullptr) << "field subclass";
   }
   {
-    TOtherFormat ds;
+    TSemicolonList ds;
     open(ds);
     EXPECT_EQ(ds.BulkRecords(AllFields(ds)), nullptr) << "dataset subclass";
   }

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "datasets/SdfData.h"
-#include "datasets/TestLines.h"
+#include "datasets/TestReading.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 #include "plu/PluCheck.h"
@@ -99,26 +99,6 @@ TEST_F(ReadRecordsTest, TheCheckInBulkFindsWhatTheWalkFinds) {
     EXPECT_EQ(Findings(bulk, bulkFields), expected);
   }
 }
-
-// A field whose text is its own.
-class TLoudField : public TStringField {
- public:
-  using TStringField::TStringField;
-
- protected:
-  std::string GetAsString() const override { return TStringField::GetAsString() + "!"; }
-};
-
-// A list whose fields are separated by semicolons, read by a subclass's own conversion.
-class TSemicolonList : public TSdfDataSet {
- protected:
-  std::string LineToRecord(std::string_view line) const override {
-    std::string commas(line);
-    for (char& c : commas)
-      if (c == ';') c = ',';
-    return TSdfDataSet::LineToRecord(commas);
-  }
-};
 
 TEST_F(ReadRecordsTest, WhereTheWalkWouldDoMoreItIsTheWalkThatRuns) {
   const std::string csv =

@@ -1,9 +1,32 @@
 // For tests: lists whose lines stress the delimited split and the field value's rule, for
-// comparing two ways of reading them.
+// comparing two ways of reading them; a field and a dataset that read in ways of their own.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "datasets/SdfDataSet.h"
+
+// A field whose text is its own: its value with "!" after it.
+class TLoudField : public TStringField {
+ public:
+  using TStringField::TStringField;
+
+ protected:
+  std::string GetAsString() const override { return TStringField::GetAsString() + "!"; }
+};
+
+// A list whose fields are separated by semicolons, read by a subclass's own conversion.
+class TSemicolonList : public TSdfDataSet {
+ protected:
+  std::string LineToRecord(std::string_view line) const override {
+    std::string commas(line);
+    for (char& c : commas)
+      if (c == ';') c = ',';
+    return TSdfDataSet::LineToRecord(commas);
+  }
+};
 
 // Quotes opened and not closed, doubled quotes, text after a closing quote, blank and
 // whitespace-only lines, a lone CR and a lone LF (line ends of their own once loaded), a
