@@ -137,14 +137,11 @@ void TStringList::SetValues(std::string_view name, std::string_view value) {
 
 namespace {
 
-// The CR and LF bytes of [p, end), at least as many as the line ends among them; and whether
-// the bytes hold a NUL. One pass for both, as the block is read from memory only once for them.
-std::size_t CountLineEndBytes(const char* p, const char* const end, bool& nul) {
+// The CR and LF bytes of [p, end), at least as many as the line ends among them.
+std::size_t CountLineEndBytes(const char* p, const char* const end) {
   std::size_t count = 0;
-  nul = false;
 #ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-  __m128i zeros = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
     // Up to 255 windows add into byte counters (a match is -1), then into count.
     __m128i counters = _mm_setzero_si128();
@@ -152,36 +149,51 @@ std::size_t CountLineEndBytes(const char* p, const char* const end, bool& nul) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       counters = _mm_sub_epi8(counters,
                               _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-      zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(bytes, zero));
     }
-    const __m128i sums = _mm_sad_epu8(counters, zero);
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
     count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
-  nul = _mm_movemask_epi8(zeros) != 0;
 #endif
-  for (; p < end; ++p) {
-    count += *p == '\r' || *p == '\n';
-    nul = nul || *p == '\0';
-  }
+  for (; p < end; ++p) count += *p == '\r' || *p == '\n';
   return count;
 }
 
-// Calls at(offset) for every CR and LF byte of [base, base + size), in order.
+// About how many lines size bytes hold, with room to spare: a bound for a small text, else
+// from the line ends of a few pieces spread over it. The index is reserved at that size once;
+// the part it does not fill is never touched and costs no memory, and a text whose lines are
+// shorter than the pieces say only makes the index grow.
+std::size_t ExpectedLines(const char* base, std::size_t size) {
+  constexpr std::size_t kPieces = 16, kPiece = 4096;
+  if (size <= 4 * kPieces * kPiece) return CountLineEndBytes(base, base + size) + 1;
+  std::size_t counted = 0;
+  for (std::size_t k = 0; k < kPieces; ++k) {
+    const char* const piece = base + (size - kPiece) / (kPieces - 1) * k;
+    counted += CountLineEndBytes(piece, piece + kPiece);
+  }
+  const double perByte = static_cast<double>(counted) / (kPieces * kPiece);
+  return static_cast<std::size_t>(perByte * 1.25 * static_cast<double>(size)) + 1024;
+}
+
+// Calls at(offset) for every CR, LF and NUL byte of [base, base + size), in order, as long as
+// it returns true.
 template <typename At>
 void ForEachLineEndByte(const char* const base, std::size_t size, At&& at) {
   std::size_t i = 0;
 #ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
   for (; size - i >= 16; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-    for (; mask; mask &= mask - 1) at(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                     _mm_cmpeq_epi8(bytes, nul))));
+    for (; mask; mask &= mask - 1)
+      if (!at(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
   }
 #endif
   for (; i < size; ++i)
-    if (base[i] == '\r' || base[i] == '\n') at(i);
+    if (base[i] == '\r' || base[i] == '\n' || base[i] == '\0')
+      if (!at(i)) return;
 }
 
 }  // namespace
@@ -195,12 +207,7 @@ bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) 
   Clear();
   const char* const base = block.get();
   FBlock = std::move(block);
-  // Every CR and LF ends a line, but for the LF of a CR LF: the bytes bound the lines from above
-  // (those after a NUL too, which only makes the bound looser).
-  bool nul = false;
-  FItems.reserve(CountLineEndBytes(base, base + size, nul) + 1);
-  if (nul)
-    size = static_cast<std::size_t>(static_cast<const char*>(std::memchr(base, '\0', size)) - base);
+  FItems.reserve(ExpectedLines(base, size));
   AdviseHugePages(FItems.data(), FItems.capacity() * sizeof(Item));
 
   auto add = [&](std::size_t begin, std::size_t end) {
@@ -211,12 +218,20 @@ bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) 
       FItems.push_back(Item{begin, static_cast<std::uint32_t>(len), 0});
     }
   };
+  // One pass: the line ends, and the NUL that ends the text.
+  bool nul = false;
   std::size_t start = 0;  // of the line being read
   ForEachLineEndByte(base, size, [&](std::size_t at) {
-    if (at < start) return;  // the LF of a CR LF
+    if (base[at] == '\0') {
+      nul = true;
+      size = at;
+      return false;
+    }
+    if (at < start) return true;  // the LF of a CR LF
     add(start, at);
     start = at + 1;
     if (base[at] == '\r' && start < size && base[start] == '\n') ++start;
+    return true;
   });
   // A last line without a line end; a line end at the very end adds no empty line.
   if (start < size) add(start, size);

@@ -84,9 +84,9 @@ TEST(StringList, SplitsTextOfEveryLengthAsTheLineRulesSay) {
   }
 }
 
-TEST(StringList, ALargeTextWhoseLinesGetShorterIsSplitWhole) {
-  // The index is reserved from pieces of the text; here the lines of its second half are far
-  // shorter than those of its first, so it must grow past that.
+TEST(StringList, ALargeTextOfLongAndShortLinesIsSplitWhole) {
+  // Large enough that the index is reserved from pieces of the text, whose lines here are far
+  // longer in its first part than in its last.
   std::string text;
   for (int i = 0; i < 2000; ++i) text += std::string(1000, 'L') + "\r\n";
   for (int i = 0; i < 400000; ++i) text += i % 3 ? "s\n" : "\r";
