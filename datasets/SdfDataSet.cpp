@@ -51,6 +51,7 @@ class TSdfBulkRecords final : public TBulkRecords {
   TBulkRecord Read(std::size_t record, std::string_view* values) const override {
     const int index = FFirst + static_cast<int>(record);
     for (std::size_t k = 0; k < FWanted.size(); ++k) values[k] = {};
+    // Inlined into the split, which calls it for every field it passes.
     const std::size_t reached = SplitDelimitedLine(
         FLines.Get(index), FDelimiter,
         FSplitCount, [&](std::size_t f, std::string_view value) __attribute__((always_inline)) {

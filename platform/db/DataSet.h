@@ -232,14 +232,14 @@ class TDataSet : public TComponent {
   virtual void InternalAddRecord(TRecordBuffer buffer, bool append);
   virtual void InternalDelete();
   virtual void InternalPost();
-  // Hooks at the start of an edit, an insert or append (after the new buffer is set up) and
-  // a cancel (with the cursor on the active record, before the host resyncs).
   // The dataset's part of BulkRecords, asked once the host's conditions hold: a reader whose
   // values are exactly those a walk would read, or null (the base: always null).
   virtual std::unique_ptr<TBulkRecords> InternalBulkRecords(
       const std::vector<const TField*>& /*fields*/, int /*countFieldsUpTo*/) {
     return nullptr;
   }
+  // Hooks at the start of an edit, an insert or append (after the new buffer is set up) and
+  // a cancel (with the cursor on the active record, before the host resyncs).
   virtual void InternalEdit() {}
   virtual void InternalInsert() {}
   virtual void InternalCancel() {}

@@ -1,4 +1,5 @@
-// TDataSet: field objects, binding, calculated fields and bookmarks.
+// TDataSet: field objects, binding, the bulk reader's conditions, calculated fields and
+// bookmarks.
 #include <cstring>
 #include <typeinfo>
 
