@@ -1,6 +1,7 @@
 #include "plu/FieldReader.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <typeinfo>
 
@@ -42,11 +43,17 @@ void ReadInBulk(const TBulkRecords& bulk, std::size_t fieldCount, const TRecordR
   work.Pieces = (records + chunk - 1) / chunk;
   prepare(TOrderedWork::SlotCount(work.Threads));
   work.Make = [&](std::size_t piece, std::size_t slot) {
-    std::vector<std::string_view> values(fieldCount);
+    // Written for every record: on this thread's stack, or with a cache line to spare on either
+    // side, so that no two threads write to one line (small blocks of two threads can be
+    // neighbours on the heap, and then they take turns at it).
+    constexpr std::size_t kOnStack = 8, kSpare = 64 / sizeof(std::string_view);
+    std::array<std::string_view, kOnStack> few;
+    std::vector<std::string_view> many(fieldCount > kOnStack ? fieldCount + 2 * kSpare : 0);
+    std::string_view* const values = fieldCount > kOnStack ? many.data() + kSpare : few.data();
     const std::size_t end = std::min(records, (piece + 1) * chunk);
     for (std::size_t r = piece * chunk; r < end; ++r) {
-      const TBulkRecord read = bulk.Read(r, values.data());
-      take(TReadRecord{read.RecNo, read.FieldCount, values.data()}, slot);
+      const TBulkRecord read = bulk.Read(r, values);
+      take(TReadRecord{read.RecNo, read.FieldCount, values}, slot);
     }
   };
   work.Use = [&](std::size_t, std::size_t slot) { finish(slot); };

@@ -77,9 +77,14 @@ void ReadRecords(TDataSet& dataSet, const std::vector<const TField*>& fields, in
                  const TRecordReadOptions& options,
                  const std::function<void(const TReadRecord&, Chunk&)>& take,
                  const std::function<void(Chunk&)>& finish) {
-  std::vector<Chunk> chunks;
+  // A cache line each: threads filling neighbouring chunks record by record must not write to
+  // the same line, or they take turns at it.
+  struct alignas(64) TOwnLine {
+    Chunk Of;
+  };
+  std::vector<TOwnLine> chunks;
   ReadRecordSlots(
       dataSet, fields, countUpTo, options, [&](std::size_t slots) { chunks.resize(slots); },
-      [&](const TReadRecord& record, std::size_t slot) { take(record, chunks[slot]); },
-      [&](std::size_t slot) { finish(chunks[slot]); });
+      [&](const TReadRecord& record, std::size_t slot) { take(record, chunks[slot].Of); },
+      [&](std::size_t slot) { finish(chunks[slot].Of); });
 }
