@@ -51,9 +51,9 @@ struct TRecordReadOptions {
   std::size_t ChunkRecords = 0;
 };
 
-// Reads `fields` on every record of dataSet, from the first to the last, exactly as a walk over
-// it with its controls disabled reads them, and leaves the dataset where that walk leaves it:
-// open on its last record, the controls enabled again.
+// ReadRecords<Chunk>: reads `fields` on every record of dataSet, from the first to the last,
+// exactly as a walk over it with its controls disabled reads them, and leaves the dataset where
+// that walk leaves it: open on its last record, the controls enabled again.
 //
 // The records go into chunks: take(record, chunk) puts a record into its chunk, and every chunk
 // then goes to finish(chunk) on the calling thread, in record order. Where the dataset offers
@@ -66,6 +66,9 @@ struct TRecordReadOptions {
 // Raises what the dataset, take or finish raise, on whatever thread; the first error stops the
 // reading and no later chunk is finished.
 // REQUIRES: dataSet is open; the fields are its own and are not changed meanwhile.
+//
+// ReadRecordSlots is the same with the chunks kept by the caller as numbered slots:
+// prepare(slots) comes first, once, with how many there are.
 void ReadRecordSlots(TDataSet& dataSet, const std::vector<const TField*>& fields, int countUpTo,
                      const TRecordReadOptions& options,
                      const std::function<void(std::size_t slots)>& prepare,
