@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/classes/FileStream.h"
+#include "platform/sysutils/OrderedWork.h"
 #include "platform/sysutils/StrUtils.h"
 
 void TStringList::Check(int i, bool allowEnd) const {
@@ -32,7 +33,7 @@ TStringList::Item TStringList::Store(std::string_view s) {
     slot = FSide.size();
     FSide.emplace_back(s);
   }
-  return Item{slot | kSide, 0, 0};
+  return Item(slot | kSide, 0, 0);
 }
 
 void TStringList::Release(const Item& item) {
@@ -203,39 +204,97 @@ bool TStringList::SetText(std::string text) {
   return SetBlock(std::shared_ptr<const char>(owner, owner->data()), owner->size());
 }
 
-bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) {
-  Clear();
-  const char* const base = block.get();
-  FBlock = std::move(block);
-  FItems.reserve(ExpectedLines(base, size));
-  AdviseHugePages(FItems.data(), FItems.capacity() * sizeof(Item));
+namespace {
 
-  auto add = [&](std::size_t begin, std::size_t end) {
-    const std::size_t len = end - begin;
-    if (len > UINT32_MAX) {
-      FItems.push_back(Store(std::string_view(base + begin, len)));
-    } else {
-      FItems.push_back(Item{begin, static_cast<std::uint32_t>(len), 0});
-    }
-  };
-  // One pass: the line ends, and the NUL that ends the text.
-  bool nul = false;
-  std::size_t start = 0;  // of the line being read
-  ForEachLineEndByte(base, size, [&](std::size_t at) {
+// Finds the lines of [begin, end), a part of the text at base that starts where a line starts,
+// and hands each to add(lineBegin, lineEnd), in order. A NUL ends the text: returns where it
+// stands (the lines up to it are handed over), else std::string_view::npos.
+template <typename Add>
+std::size_t ScanLines(const char* base, std::size_t begin, std::size_t end, Add&& add) {
+  std::size_t nul = std::string_view::npos;
+  std::size_t start = begin;  // of the line being read
+  ForEachLineEndByte(base + begin, end - begin, [&](std::size_t offset) {
+    const std::size_t at = begin + offset;
     if (base[at] == '\0') {
-      nul = true;
-      size = at;
+      nul = at;
       return false;
     }
     if (at < start) return true;  // the LF of a CR LF
     add(start, at);
     start = at + 1;
-    if (base[at] == '\r' && start < size && base[start] == '\n') ++start;
+    if (base[at] == '\r' && start < end && base[start] == '\n') ++start;
     return true;
   });
   // A last line without a line end; a line end at the very end adds no empty line.
-  if (start < size) add(start, size);
+  const std::size_t stop = nul == std::string_view::npos ? end : nul;
+  if (start < stop) add(start, stop);
   return nul;
+}
+
+// A text this large has its lines found on a few threads.
+constexpr std::size_t kParallelIndexBytes = std::size_t{16} << 20;
+
+}  // namespace
+
+bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) {
+  Clear();
+  const char* const base = block.get();
+  FBlock = std::move(block);
+  // A line longer than an entry's length goes on the side, which one thread at a time may do.
+  if (size < kParallelIndexBytes || size > UINT32_MAX) {
+    FItems.reserve(ExpectedLines(base, size));
+    AdviseHugePages(FItems.data(), FItems.capacity() * sizeof(Item));
+    const std::size_t nul = ScanLines(base, 0, size, [&](std::size_t begin, std::size_t end) {
+      const std::size_t len = end - begin;
+      if (len > UINT32_MAX)
+        FItems.push_back(Store(std::string_view(base + begin, len)));
+      else
+        FItems.emplace_back(begin, static_cast<std::uint32_t>(len), 0);
+    });
+    return nul != std::string_view::npos;
+  }
+
+  // Parts that begin where lines begin (after an LF), a few per thread: their lines are
+  // counted on every thread, then written straight into their places in the index.
+  const unsigned threads = DefaultWorkThreads();
+  const std::size_t parts = 4 * std::size_t{threads};
+  std::vector<std::size_t> bounds = {0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t from = std::max(size / parts * k, bounds.back());
+    const void* lf = from < size ? std::memchr(base + from, '\n', size - from) : nullptr;
+    bounds.push_back(lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1 : size);
+  }
+  bounds.push_back(size);
+  std::vector<std::size_t> counts(parts, 0), nuls(parts, std::string_view::npos);
+  std::vector<std::size_t> offsets(parts + 1, 0);
+  TOrderedWork work;
+  work.Pieces = parts;
+  work.Threads = threads;
+  work.Make = [&](std::size_t k, std::size_t) {
+    // Counted here, not in counts[k]: the parts' counters share cache lines.
+    std::size_t count = 0;
+    nuls[k] = ScanLines(base, bounds[k], bounds[k + 1], [&](std::size_t, std::size_t) { ++count; });
+    counts[k] = count;
+  };
+  // In order: the parts after the one a NUL ends the text in add nothing.
+  bool ended = false;
+  work.Use = [&](std::size_t k, std::size_t) {
+    offsets[k + 1] = offsets[k] + (ended ? 0 : counts[k]);
+    ended = ended || nuls[k] != std::string_view::npos;
+  };
+  RunOrderedWork(work);
+  FItems.resize(offsets[parts]);
+  AdviseHugePages(FItems.data(), FItems.size() * sizeof(Item));
+  work.Make = [&](std::size_t k, std::size_t) {
+    if (offsets[k + 1] == offsets[k]) return;
+    Item* to = FItems.data() + offsets[k];
+    ScanLines(base, bounds[k], bounds[k + 1], [&](std::size_t begin, std::size_t end) {
+      *to++ = Item(begin, static_cast<std::uint32_t>(end - begin), 0);
+    });
+  };
+  work.Use = [](std::size_t, std::size_t) {};
+  RunOrderedWork(work);
+  return ended;
 }
 
 std::string TStringList::Text() const {

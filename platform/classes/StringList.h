@@ -80,6 +80,11 @@ class TStringList {
  private:
   // A line lives in FBlock at Pos, or on the side in FSide[Pos & ~kSide] when kSide is set.
   struct Item {
+    // Left unset, so that the index of a loaded list is written only once, by the threads
+    // that find its lines (SetBlock).
+    Item() {}
+    Item(std::uint64_t pos, std::uint32_t len, std::int32_t value)
+        : Pos(pos), Len(len), Value(value) {}
     std::uint64_t Pos;
     std::uint32_t Len;
     std::int32_t Value;

@@ -45,23 +45,27 @@ TEST(StringList, SplitsTextAtCrLfAndCrLfAndStopsAtNul) {
   }
 }
 
-// The line rules read one character at a time, as they are written.
-std::vector<std::string> LinesPlainly(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool pending = false;  // a line has begun (or ended at a line end not yet counted)
+// The line rules read one character at a time, as they are written: each line to `line`.
+template <typename Line>
+void ForEachLinePlainly(std::string_view text, Line&& line) {
+  std::size_t start = 0;
+  bool pending = false;  // a line has begun
   for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
+      line(text.substr(start, i - start));
       pending = false;
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
     } else {
-      line += text[i];
       pending = true;
     }
   }
-  if (pending) lines.push_back(line);
+  if (pending) line(text.substr(start, text.find('\0', start) - start));
+}
+
+std::vector<std::string> LinesPlainly(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachLinePlainly(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -81,6 +85,46 @@ TEST(StringList, SplitsTextOfEveryLengthAsTheLineRulesSay) {
     const bool cut = list.SetText(text);
     ASSERT_EQ(Lines(list), LinesPlainly(text)) << testing::PrintToString(text);
     ASSERT_EQ(cut, text.find('\0') != std::string::npos) << testing::PrintToString(text);
+  }
+}
+
+TEST(StringList, ATextLargeEnoughToBeSplitOnThreadsGivesTheSameLines) {
+  std::uint64_t state = 11;
+  const auto next = [&](std::uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  const char* const ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
+  std::string lines;
+  while (lines.size() < (std::size_t{20} << 20))
+    lines += std::string(next(200), 'x') + ends[next(5)];
+  struct Case {
+    const char* what;
+    std::string text;
+  } const cases[] = {
+      {"lines of every kind", lines},
+      {"a NUL in the middle", lines.substr(0, lines.size() / 2) + '\0' + lines},
+      {"a NUL after the first line", lines.substr(0, lines.find('\n') + 1) + '\0' + lines},
+      {"one line without an end", std::string(std::size_t{18} << 20, 'y')},
+      {"empty lines only", std::string(std::size_t{17} << 20, '\n')},
+      {"CR LF pairs only, then a last line",
+       [] {
+         std::string t;
+         for (int i = 0; i < (9 << 20); ++i) t += "\r\n";
+         return t + "last";
+       }()},
+  };
+  for (const Case& c : cases) {
+    TStringList list;
+    const bool cut = list.SetText(c.text);
+    EXPECT_EQ(cut, c.text.find('\0') != std::string::npos) << c.what;
+    int i = 0, wrong = -1;
+    ForEachLinePlainly(c.text, [&](std::string_view line) {
+      if (wrong < 0 && (i >= list.Count() || list.Get(i) != line)) wrong = i;
+      ++i;
+    });
+    EXPECT_EQ(list.Count(), i) << c.what;
+    EXPECT_EQ(wrong, -1) << c.what << ": line " << wrong;
   }
 }
 
