@@ -246,6 +246,13 @@ int Run(const TOptions& o) {
     std::int64_t tenthRecords = 0;
     s.Add("open-bulk-tenth",
           OpenSeconds(tenthCsv.string()) + BulkReadSeconds(tenthCsv.string(), tenthRecords));
+    // The same growth on one core, where no thread shares out the larger list's work.
+    if (!UseCores(1)) throw std::runtime_error("cannot keep to 1 core");
+    s.Add("open-bulk-1",
+          OpenSeconds(mainCsv.string()) + BulkReadSeconds(mainCsv.string(), records));
+    s.Add("open-bulk-tenth-1",
+          OpenSeconds(tenthCsv.string()) + BulkReadSeconds(tenthCsv.string(), tenthRecords));
+    UseCores(0);
     // The floor, the export and the check one after the other, each ratio taken within the run:
     // the disk's flush, most of the floor, moves a lot from one minute to the next here.
     const TFloor floor =
@@ -340,6 +347,10 @@ int Run(const TOptions& o) {
                   Ms(openBulkTenth),
                   Fixed((open + bulk) / openBulkTenth, " : 1 (full list to tenth)"), "9 to 11",
                   Met(open + bulk >= 9 * openBulkTenth && open + bulk <= 11 * openBulkTenth)});
+  const double oneCore = s.Median("open-bulk-1"), tenthOneCore = s.Median("open-bulk-tenth-1");
+  rows.push_back({"the same on 1 core: " + Ms(oneCore) + " / " + Ms(tenthOneCore), "—",
+                  Fixed(oneCore / tenthOneCore, " : 1 (full list to tenth)"), "9 to 11",
+                  Met(oneCore >= 9 * tenthOneCore && oneCore <= 11 * tenthOneCore)});
   const double tenth = s.Median("export-tenth"), longS = s.Median("export-long");
   rows.push_back({"export of " + std::to_string(tenthList.Lines) + " lines (process)", Ms(tenth),
                   Fixed(exportS / tenth, " : 1 (full list to tenth)"), "—", "—"});
