@@ -6,7 +6,6 @@
 #include "platform/db/Field.h"
 #include "platform/sysutils/CodePage.h"
 #include "platform/sysutils/StrUtils.h"
-#include "plu/ControlsDisabled.h"
 #include "plu/FieldReader.h"
 #include "plu/PluExport.h"
 #include "plu/TerminalText.h"
@@ -224,23 +223,27 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report) {
   TPluChecker checker(report);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
-  TFieldReader sequence(fields.Sequence), name(fields.Name), code(fields.Code), price(fields.Price),
-      flag(fields.Flag);
-  TControlsDisabled controls(list);
-  for (list.First(); !list.Eof(); list.Next()) {
-    TPluRecordValues record;
-    record.Line = list.RecNo();  // the record id: the line's number in the file
-    record.FieldCount = list.ActiveRecordFieldCount(kFieldsUpToFlag);
-    if (record.FieldCount > 0) {  // a blank line's values are all empty
-      record.Sequence = TrimView(sequence.Read());
-      record.Name = TrimView(name.Read());
-      record.Code = TrimView(code.Read());
-      record.Price = TrimView(price.Read());
-      record.Flag = TrimView(flag.Read());
-    }
-    checker.Check(record);
-  }
-  controls.Enable();
+  // The records are read (split) ahead on a few threads where the list allows; the rules run
+  // here, in line order. A chunk's values live until its records are checked.
+  ReadRecords<std::vector<TPluRecordValues>>(
+      list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
+      kFieldsUpToFlag, {},
+      [](const TReadRecord& r, std::vector<TPluRecordValues>& chunk) {
+        TPluRecordValues& record = chunk.emplace_back();
+        record.Line = r.RecNo;  // the record id: the line's number in the file
+        record.FieldCount = r.FieldCount;
+        if (record.FieldCount > 0) {  // a blank line's values are all empty
+          record.Sequence = TrimView(r.Values[0]);
+          record.Name = TrimView(r.Values[1]);
+          record.Code = TrimView(r.Values[2]);
+          record.Price = TrimView(r.Values[3]);
+          record.Flag = TrimView(r.Values[4]);
+        }
+      },
+      [&](std::vector<TPluRecordValues>& chunk) {
+        for (const TPluRecordValues& record : chunk) checker.Check(record);
+        chunk.clear();
+      });
   return checker.Finish();
 }
 

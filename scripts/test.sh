@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds Kelvaro and runs every test: the whole suite (library, command line and offscreen
 # window tests); the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# where any finding fails its test; then every fuzz target for a bounded time. Run as root (as
+# where any finding fails its test; the same built with ThreadSanitizer, where any data race
+# fails its test; then every fuzz target for a bounded time. Run as root (as
 # CI runs it), it also runs the whole suite as an unprivileged account (scripts/test-as-user.sh)
 # after the first stage. "scripts/test.sh quick" runs the first only.
 set -e
@@ -22,6 +23,14 @@ cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize &&
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j"$jobs")
+
+echo "== the suite with ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs"
+(cd build-tsan &&
+  QT_QPA_PLATFORM=offscreen \
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp" \
     ctest --output-on-failure -j"$jobs")
 
 echo "== fuzz targets"

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "platform/classes/TempFileName.h"
 #include "platform/sysutils/FileUtils.h"
@@ -35,23 +37,33 @@ void AdviseHugePages(void* data, std::size_t size) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-std::string ReadFileBytes(const std::string& path) {
+TFileBlock ReadFileBlock(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseOpen(path, errno);
   struct stat st;
-  std::string bytes;
   // One byte more than the size, so that the read which finds the end needs no second block:
   // growing a block of a whole list would copy it and hold both at once.
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
-    AdviseHugePages(bytes.data(), bytes.capacity());
-  }
+  std::size_t capacity = 65536;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    capacity = static_cast<std::size_t>(st.st_size) + 1;
+  TFileBlock block;
   // Read to the end whatever fstat said: the file may grow, and pipes report no size.
-  std::size_t used = 0;
   for (;;) {
-    if (bytes.capacity() == used) bytes.reserve(used + (used >> 1) + 65536);
-    bytes.resize(bytes.capacity());
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (block.FCapacity == block.FSize) {
+      const std::size_t grown =
+          block.FSize == 0 ? capacity : block.FSize + (block.FSize >> 1) + 65536;
+      // Not zero-filled: the read is the first to touch the pages.
+      void* data = std::realloc(block.FData.get(), grown);
+      if (!data) {
+        ::close(fd);
+        throw std::bad_alloc();
+      }
+      static_cast<void>(block.FData.release());
+      block.FData.reset(static_cast<char*>(data));
+      block.FCapacity = grown;
+      AdviseHugePages(block.FData.get(), block.FCapacity);
+    }
+    const ssize_t n = ::read(fd, block.FData.get() + block.FSize, block.FCapacity - block.FSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -59,11 +71,15 @@ std::string ReadFileBytes(const std::string& path) {
       RaiseOpen(path, err);
     }
     if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    block.FSize += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  bytes.resize(used);
-  return bytes;
+  return block;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  const TFileBlock block = ReadFileBlock(path);
+  return std::string(block.Data(), block.Size());
 }
 
 TSafeFileWriter::TSafeFileWriter(const std::string& path) {
@@ -108,26 +124,31 @@ TSafeFileWriter::~TSafeFileWriter() {
 }
 
 void TSafeFileWriter::Write(std::string_view bytes) {
-  if (FBuffer.size() + bytes.size() > kWriteChunk) {
-    Flush();
-    if (bytes.size() >= kWriteChunk) {
-      FBuffer.assign(bytes);
-      Flush();
-      return;
-    }
+  if (FBuffer.size() + bytes.size() <= kWriteChunk) {
+    FBuffer.append(bytes);
+    return;
   }
-  FBuffer.append(bytes);
+  Flush();
+  // A large piece goes out as it stands: copying it into the buffer first would only cost time.
+  if (bytes.size() >= kWriteChunk / 2)
+    WriteOut(bytes);
+  else
+    FBuffer.append(bytes);
 }
 
 void TSafeFileWriter::Flush() {
+  WriteOut(FBuffer);
+  FBuffer.clear();
+}
+
+void TSafeFileWriter::WriteOut(std::string_view bytes) {
   // In place the old content goes only when the new starts to replace it: a failure before
   // (in building what is to be written) leaves the file as it was.
   if (FInPlace && !FEmptied) {
     if (FFile.Truncate() != 0) throw EWriteError("Stream write error");
     FEmptied = true;
   }
-  if (FFile.Write(FBuffer.data(), FBuffer.size()) != 0) throw EWriteError("Stream write error");
-  FBuffer.clear();
+  if (FFile.Write(bytes.data(), bytes.size()) != 0) throw EWriteError("Stream write error");
 }
 
 void TSafeFileWriter::Commit() {
