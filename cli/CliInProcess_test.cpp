@@ -69,8 +69,8 @@ TEST(CliInProcess, AnEndlessStandardInputIsRefusedWithinBoundedMemory) {
 }
 
 TEST(CliInProcess, AListTooLargeForTheMemoryIsSaidSoInWords) {
-#if defined(KELVARO_ADDRESS_SANITIZER)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit here allows";
+#if defined(KELVARO_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit here allows";
 #else
   const TempDir dir;
   // Sparse: 300 MB that take no room, under the list's limit, over the memory's.
