@@ -2,8 +2,10 @@
 // so that its settings file and its program directory (searched first for gonder.bat) are
 // the test's own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/TestSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -38,24 +41,35 @@ class CliTest : public testing::Test {
     for (const char* sub : {"bin", "work", "path"}) fs::create_directories(dir / sub);
     dir = fs::canonical(dir);
     work = dir / "work";
-    fs::copy_file(KELVARO_CLI, dir / "bin" / "kelvaro-cli");
+    fs::copy_file(KELVARO_CLI, Program());
     WriteFileBytes((work / "PLU.CSV").string(), "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n");
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+  static std::string Quoted(const std::string& s) { return kWindows ? '"' + s + '"' : "'" + s + "'"; }
+  fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
-  // Runs kelvaro-cli in work/, with PATH holding only path/ and env's assignments
-  // ("LANG=tr_TR.UTF-8") added.
+  // Runs kelvaro-cli in work/, with PATH holding only path/ (on Windows also the system's
+  // directory, for cmd.exe) and env's assignment ("LANG=tr_TR.UTF-8") added.
   TRun Run(const std::vector<std::string>& args, const std::string& env = "") const {
-    std::string command = "cd " + Quoted(work.string()) +
-                          " && PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
-                          Quoted((dir / "bin" / "kelvaro-cli").string());
+    std::string command =
+        kWindows ? "cd /d " + Quoted(work.string()) + " && set " +
+                       Quoted("PATH=" + (dir / "path").string() + ";C:\\windows\\system32") +
+                       (env.empty() ? "" : " && set " + Quoted(env)) + " && " +
+                       Quoted(Program().string())
+                 : "cd " + Quoted(work.string()) + " && PATH=" + Quoted((dir / "path").string()) +
+                       " " + env + " " + Quoted(Program().string());
     for (const auto& arg : args) command += " " + Quoted(arg);
     command += " >" + Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
+    // cmd.exe /c drops the first and the last quote of a line that starts with one.
+    if (kWindows) command = '"' + command + '"';
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes((dir / "out").string()),
-            ReadFileBytes((dir / "err").string())};
+#ifdef _WIN32
+    const int exitCode = status;
+#else
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return {exitCode, ReadFileBytes((dir / "out").string()), ReadFileBytes((dir / "err").string())};
   }
   // The line a detached script writes, once it is there (generous: a loaded machine is slow).
   static std::string WaitForLine(const fs::path& path) {
@@ -120,13 +134,14 @@ TEST_F(CliTest, UnwritablePludatFails) {
 }
 
 TEST_F(CliTest, SendStartsTheProgramDirectorysBatchFileInTheCurrentDirectory) {
-  WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo \"bin $(pwd)\" > ran\n");
+  WriteFileBytes((dir / "bin" / "gonder.bat").string(),
+                 ScriptFor("echo \"bin $(pwd)\" > ran\n", "@echo bin %CD%> ran\r\n"));
   WriteFileBytes((work / "gonder.bat").string(), "echo work > ran\n");
   const TRun run = Run({"export", "--send", "PLU.CSV"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Pludat(), kWorkedExample);
-  EXPECT_EQ(WaitForLine(work / "ran"), "bin " + work.string() + "\n");
+  EXPECT_EQ(WaitForLine(work / "ran"), "bin " + work.string() + (kWindows ? "\r\n" : "\n"));
 }
 
 TEST_F(CliTest, SendWithoutBatchFileKeepsPludatAndSaysSo) {
@@ -138,10 +153,9 @@ TEST_F(CliTest, SendWithoutBatchFileKeepsPludatAndSaysSo) {
 
 TEST_F(CliTest, SendWithUnreadableBatchFileSaysItCouldNotStart) {
   WriteFileBytes((work / "gonder.bat").string(), "true\n");
-  fs::permissions(work / "gonder.bat", fs::perms::none);
   AllowEveryone(dir);
   AllowEveryone(work);
-  const WithoutRootRights asNobody;
+  const UnreadableFile locked(work / "gonder.bat");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "kelvaro-cli: gonder.bat baslatilamadi...\n");

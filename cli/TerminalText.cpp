@@ -1,13 +1,11 @@
 #include "cli/TerminalText.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/sysutils/CodePage.h"
+#include "platform/sysutils/Environment.h"
 
 namespace {
 
@@ -73,11 +71,7 @@ std::size_t DisplayWidth(std::string_view utf8) {
 std::string UserDecimalSeparator() {
   const std::string name = LocaleName();
   if (name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.")) return ".";
-  if (locale_t locale = ::newlocale(LC_NUMERIC_MASK, name.c_str(), nullptr)) {
-    std::string separator = ::nl_langinfo_l(RADIXCHAR, locale);
-    ::freelocale(locale);
-    if (!separator.empty()) return separator;
-  }
+  if (std::string separator = LocaleDecimalSeparator(name); !separator.empty()) return separator;
   // "tr_TR.UTF-8", "tr_TR", "tr": the language is what comes before "_", "." or "@", the
   // region what follows "_".
   const std::string language = name.substr(0, name.find_first_of("_.@"));

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "platform/sysutils/Environment.h"
+
 TEST(TerminalText, DecodesAsTheWindowAndShowsControlsAsEscapes) {
   const struct {
     std::string bytes, shown;
@@ -45,11 +47,11 @@ TEST(TerminalText, DecimalSeparatorFollowsTheLocaleVariablesInOrder) {
   };
   for (const auto& c : cases) {
     const char* values[] = {c.lcAll, c.lcNumeric, c.lang};
-    for (int i = 0; i < 3; ++i) values[i] ? ::setenv(names[i], values[i], 1) : ::unsetenv(names[i]);
+    for (int i = 0; i < 3; ++i) values[i] ? SetEnv(names[i], values[i]) : UnsetEnv(names[i]);
     EXPECT_EQ(UserDecimalSeparator(), c.separator)
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " "
         << (c.lang ? c.lang : "-");
   }
   for (int i = 0; i < 3; ++i)
-    saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
+    saved[i] ? SetEnv(names[i], *saved[i]) : UnsetEnv(names[i]);
 }

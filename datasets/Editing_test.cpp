@@ -404,6 +404,7 @@ TEST(Editing, FailedSaveToNewFileKeepsTheOldNameAndMark) {
 }
 
 TEST(Editing, FailedWriteBackLeavesTheOldFileWhole) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   TempDir dir;
   std::string big;
   for (int i = 0; i < 2000; ++i) big += "line number " + std::to_string(i) + "\r\n";

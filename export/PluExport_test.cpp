@@ -150,6 +150,7 @@ TEST_F(PluExportTest, CreateFailureNamesTheFileAndLeavesNoTrace) {
 }
 
 TEST_F(PluExportTest, WriteFailureMidWalkKeepsTheOldFileExactly) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   // Enough records that the export writes while it walks, not only at its end.
   std::string csv;
   for (int i = 1; i <= 20000; ++i)

@@ -13,6 +13,7 @@
 #include "export/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/launch/LaunchTestDir.h"
+#include "platform/sysutils/TestSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,8 @@ class TransferTest : public testing::Test {
 
 TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
   WriteFileBytes("PLU.CSV", "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,1\r\n");
-  WriteFileBytes("gonder.bat", "cp PLUDAT sent.tmp && mv sent.tmp sent\n");
+  WriteFileBytes("gonder.bat", ScriptFor("cp PLUDAT sent.tmp && mv sent.tmp sent\n",
+                                         "@copy /b PLUDAT sent.tmp > nul && move sent.tmp sent > nul\r\n"));
   TSdfDataSet list;
   SetUpPluList(list);
   list.SetFileName("PLU.CSV");

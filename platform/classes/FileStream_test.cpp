@@ -65,6 +65,7 @@ TEST_F(FileStreamTest, CreateErrorLeavesNoTrace) {
 }
 
 TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   const auto target = dir / "PLUDAT";
   std::ofstream(target) << "old";
   try {

@@ -187,6 +187,7 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
 }
 
 TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
+  SKIP_ON_WINDOWS("a directory's read-only mark does not stop writes, and there is no root to drop");
   const std::string before = "[Settings]\r\nDY=old.csv\r\n";
   WriteFileBytes(path, before);
   fs::permissions(path, fs::perms::all, fs::perm_options::add);
@@ -206,6 +207,7 @@ TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
 }
 
 TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   const std::string before = "; keep me\r\n[Settings]\r\nDY=old\r\n";
   WriteFileBytes(path, before);
   {

@@ -1,13 +1,13 @@
-// For tests: small files in a temporary directory of their own, and a full disk.
+// For tests: small files in a temporary directory of their own, a full disk, a file that this
+// process may not read, and work run in a child process. Windows has no file-size limit, no
+// root to drop and no fork: tests of those faults skip there (SKIP_ON_WINDOWS) before they
+// would make one of these.
 #pragma once
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +15,16 @@
 #include <string>
 
 #include "platform/classes/FileStream.h"
+#include "platform/sysutils/TestSystem.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 class TempDir {
  public:
@@ -41,6 +51,51 @@ class TempDir {
  private:
   std::filesystem::path FPath;
 };
+
+#ifdef _WIN32
+
+// What a piece of work run in a child process of its own came to.
+struct TChildRun {
+  int Status = -1;
+  std::size_t PeakBytes = 0;
+};
+
+// The Windows stand-ins of the POSIX helpers below: a test that reaches one has forgotten its
+// SKIP_ON_WINDOWS, and fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t) { ADD_FAILURE() << "Windows has no file-size limit"; }
+};
+class WithoutRootRights {
+ public:
+  WithoutRootRights() { ADD_FAILURE() << "Windows has no root to drop"; }
+};
+inline void AllowEveryone(const std::filesystem::path&) {}
+inline TChildRun RunInChild(const std::function<int()>&) {
+  ADD_FAILURE() << "Windows has no fork";
+  return {};
+}
+
+// While it lives, no other open of path succeeds, reading included: Windows's counterpart of
+// a file whose permission bits shut the user out.
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const std::filesystem::path& path)
+      : FHandle(::CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
+  }
+  ~UnreadableFile() {
+    if (FHandle != INVALID_HANDLE_VALUE) ::CloseHandle(FHandle);
+  }
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+ private:
+  HANDLE FHandle;
+};
+
+#else
 
 // While it lives, no file of the process may grow beyond maxBytes: a write past it is cut
 // short, as on a full disk, and reports the error (the signal it would raise is ignored).
@@ -128,3 +183,20 @@ inline TChildRun RunInChild(const std::function<int()>& work) {
   run.PeakBytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
   return run;
 }
+
+// While it lives, this process may not read path: its permission bits are cleared and, as
+// root, the process runs as nobody (WithoutRootRights). Files the test makes meanwhile must
+// lie where nobody may write.
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const std::filesystem::path& path)
+      : FLocked((std::filesystem::permissions(path, std::filesystem::perms::none), true)) {}
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+ private:
+  const bool FLocked;  // the bits are cleared while still root, before FAsNobody
+  const WithoutRootRights FAsNobody;
+};
+
+#endif

@@ -1,8 +1,9 @@
 #include "platform/launch/Launch.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "platform/classes/TestFiles.h"
 #include "platform/launch/LaunchTestDir.h"
+#include "platform/sysutils/Environment.h"
 
 namespace fs = std::filesystem;
 
@@ -47,21 +49,32 @@ class LaunchTest : public testing::Test {
 TEST_F(LaunchTest, RunsDetachedInTheCurrentDirectoryAndLeavesNoChildProcess) {
   // The script cannot finish before the test creates "go": a launch that waited would return
   // only after the script's own time-out, with "ran" already written.
+  // cmd.exe has no sleep here (Wine's lacks timeout.exe): its loop counts instead.
   WriteScript(dir / "gonder.bat",
-              "n=0\n"
-              "while [ ! -e go ] && [ $n -lt 200 ]; do sleep 0.1; n=$((n+1)); done\n"
-              "pwd > ran.tmp && mv ran.tmp ran\n");
+              ScriptFor("n=0\n"
+                        "while [ ! -e go ] && [ $n -lt 200 ]; do sleep 0.1; n=$((n+1)); done\n"
+                        "pwd > ran.tmp && mv ran.tmp ran\n",
+                        "@echo off\r\n"
+                        "set n=0\r\n"
+                        ":wait\r\n"
+                        "set /a n+=1\r\n"
+                        "if not exist go if %n% lss 200000 goto wait\r\n"
+                        "cd > ran.tmp\r\n"
+                        "move ran.tmp ran > nul\r\n"));
   ASSERT_EQ(WinExec("gonder.bat"), TLaunchResult::Started);
   EXPECT_FALSE(fs::exists(dir / "ran")) << "the launch waited for the script";
 
+#ifndef _WIN32
   // Neither the middle process nor the script is a child of ours: nothing to reap, ever.
+  // (Windows keeps no children to reap: the launch closes the process's handles at once.)
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+#endif
 
   std::ofstream(dir / "go").close();
   ASSERT_TRUE(AppearsSoon(dir / "ran"));
-  EXPECT_EQ(ReadText(dir / "ran"), dir.string() + "\n");
+  EXPECT_EQ(ReadText(dir / "ran"), dir.string() + (kWindows ? "\r\n" : "\n"));
 }
 
 TEST_F(LaunchTest, FindsTheBatchFileInTheCurrentDirectoryBeforePath) {
@@ -79,7 +92,7 @@ TEST_F(LaunchTest, SkipsDirectoriesAndEmptyPathEntriesMeanTheCurrentDirectory) {
   fs::create_directory(dir / "sub");
   WriteScript(dir / "sub" / "gonder.bat", "true\n");
   fs::current_path(dir / "sub");
-  ::setenv("PATH", ((dir / "path").string() + "::/nonexistent").c_str(), 1);
+  SetEnv("PATH", (dir / "path").string() + (kWindows ? ";;C:\\nonexistent" : "::/nonexistent"));
   EXPECT_EQ(FindBatchFile("gonder.bat"), (dir / "sub" / "gonder.bat").string());
 }
 
@@ -98,7 +111,6 @@ TEST_F(LaunchTest, MissingBatchFileIsNotFound) {
 
 TEST_F(LaunchTest, UnreadableBatchFileCannotStart) {
   WriteScript(dir / "gonder.bat", "true\n");
-  fs::permissions(dir / "gonder.bat", fs::perms::none);
-  const WithoutRootRights asNobody;
+  const UnreadableFile locked(dir / "gonder.bat");
   EXPECT_EQ(WinExec("gonder.bat"), TLaunchResult::CannotStart);
 }

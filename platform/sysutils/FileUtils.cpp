@@ -1,8 +1,10 @@
 #include "platform/sysutils/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -17,6 +19,13 @@ std::string ExpandFileName(const std::string& path) {
   std::filesystem::path p(path);
   if (p.is_relative()) p = std::filesystem::current_path(ec) / p;
   return p.lexically_normal().string();
+}
+
+int CreateFileIfAbsent(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
 
 std::string ProgramFileName() {

@@ -10,11 +10,16 @@ bool FileExists(const std::string& path);
 // parts are resolved by name only (the file need not exist).
 std::string ExpandFileName(const std::string& path);
 
+// Makes path an empty file when no file of that name exists; an existing file is left as it
+// is. Returns 0, or the errno of the failure (for SysErrorMessage).
+int CreateFileIfAbsent(const std::string& path);
+
 // The running program's full file name (the platform's ParamStr(0)).
 std::string ProgramFileName();
 
-// The directory part of a file name, up to and including its last '/' ("" when it has none).
+// The directory part of a file name, up to and including its last '/' (on Windows its last
+// '\', '/' or ':'), "" when it has none.
 std::string ExtractFilePath(const std::string& fileName);
 
-// The system's text for an error number, e.g. "No such file or directory".
+// The C runtime's text for an errno number, e.g. "No such file or directory".
 std::string SysErrorMessage(int errorNumber);
