@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -50,15 +51,22 @@ class CliTest : public testing::Test {
   fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
   // Runs kelvaro-cli in work/, with PATH holding only path/ (on Windows also the system's
-  // directory, for cmd.exe) and env's assignment ("LANG=tr_TR.UTF-8") added.
+  // directory, for cmd.exe) and env's assignments ("LC_ALL= LANG=tr_TR.UTF-8") added.
   TRun Run(const std::vector<std::string>& args, const std::string& env = "") const {
-    std::string command =
-        kWindows ? "cd /d " + Quoted(work.string()) + " && set " +
-                       Quoted("PATH=" + (dir / "path").string() + ";C:\\windows\\system32") +
-                       (env.empty() ? "" : " && set " + Quoted(env)) + " && " +
-                       Quoted(Program().string())
-                 : "cd " + Quoted(work.string()) + " && PATH=" + Quoted((dir / "path").string()) +
-                       " " + env + " " + Quoted(Program().string());
+    std::string command;
+    if (kWindows) {
+      command = "cd /d " + Quoted(work.string()) + " && set " +
+                Quoted("PATH=" + (dir / "path").string() + ";C:\\windows\\system32");
+      for (std::size_t at = 0; at < env.size();) {
+        const std::size_t end = std::min(env.find(' ', at), env.size());
+        command += " && set " + Quoted(env.substr(at, end - at));
+        at = end + 1;
+      }
+      command += " && " + Quoted(Program().string());
+    } else {
+      command = "cd " + Quoted(work.string()) + " && PATH=" + Quoted((dir / "path").string()) +
+                " " + env + " " + Quoted(Program().string());
+    }
     for (const auto& arg : args) command += " " + Quoted(arg);
     command += " >" + Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
     // cmd.exe /c drops the first and the last quote of a line that starts with one.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/sysutils/TestSystem.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/IniFile.h"
 
@@ -74,7 +75,7 @@ TEST_F(SettingsTest, FailedSaveRaisesWithTheFullPath) {
 }
 
 TEST_F(SettingsTest, FileLiesBesideTheExecutableWhateverTheCurrentDirectory) {
-  const fs::path exeDir = fs::canonical("/proc/self/exe").parent_path();
+  const fs::path exeDir = ThisProgramsDirectory();
   const fs::path oldCwd = fs::current_path();
   for (const fs::path& cwd : {dir, fs::path("/")}) {
     fs::current_path(cwd);

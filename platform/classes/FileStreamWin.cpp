@@ -42,8 +42,16 @@ std::string TempName(const std::string& target, unsigned attempt) {
 void AdviseHugePages(void*, std::size_t) {}
 
 std::string ReadFileBytes(const std::string& path) {
-  const int fd = ::_wopen(AnsiToWide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) RaiseOpen(path, SysErrorMessage(errno));
+  const std::wstring name = AnsiToWide(path);
+  const int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    // Windows refuses a directory as "Permission denied": say what it is, as elsewhere.
+    const int err = errno;
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    const bool directory =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    RaiseOpen(path, SysErrorMessage(directory ? EISDIR : err));
+  }
   std::string bytes;
   struct _stat64 st;
   if (::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFREG))

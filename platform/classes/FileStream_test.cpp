@@ -47,8 +47,10 @@ TEST_F(FileStreamTest, ReplacesContentAndKeepsPermissionBits) {
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   WriteFileBytes(target.string(), "new");
   EXPECT_EQ(ReadFileBytes(target.string()), "new");
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  if (!kWindows) {  // whose files have no such bits, only the read-only mark
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
   EXPECT_EQ(FilesIn(), 1);
 }
 
@@ -80,6 +82,7 @@ TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
 }
 
 TEST_F(FileStreamTest, WritesThroughALinkToItsFile) {
+  SKIP_ON_WINDOWS("its symbolic links need rights that a shop's user lacks, and Wine makes none");
   const auto real = dir / "real";
   const auto link = dir / "link";
   std::ofstream(real) << "old";

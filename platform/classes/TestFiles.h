@@ -41,12 +41,15 @@ class TempDir {
 
   // Writes bytes to a file in the directory and returns its full path.
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (FPath / name).string();
+    const std::string path = Path(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::string Read(const std::string& name) const { return ReadFileBytes((FPath / name).string()); }
-  std::string Path(const std::string& name) const { return (FPath / name).string(); }
+  std::string Read(const std::string& name) const { return ReadFileBytes(Path(name)); }
+  // The full path of name ("lists/d.csv"), written with the system's separator.
+  std::string Path(const std::string& name) const {
+    return (FPath / std::filesystem::path(name).make_preferred()).string();
+  }
 
  private:
   std::filesystem::path FPath;

@@ -1,11 +1,12 @@
 #include "platform/sysutils/FileUtils.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/sysutils/TestSystem.h"
 
 TEST(FileUtils, FileExistsIsFalseForDirectoriesAndMissingFiles) {
   const auto dir = std::filesystem::temp_directory_path();
@@ -20,13 +21,33 @@ TEST(FileUtils, FileExistsIsFalseForDirectoriesAndMissingFiles) {
 
 TEST(FileUtils, ExpandFileNameIsAbsoluteFromTheCurrentDirectory) {
   const std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(ExpandFileName("a/../PLU.CSV"), cwd + "/PLU.CSV");
-  EXPECT_EQ(ExpandFileName("/x/./y"), "/x/y");
+  EXPECT_EQ(ExpandFileName("a/../PLU.CSV"), cwd + (kWindows ? "\\" : "/") + "PLU.CSV");
+  if (kWindows) {
+    EXPECT_EQ(ExpandFileName("C:/x/./y"), "C:\\x\\y");
+  } else {
+    EXPECT_EQ(ExpandFileName("/x/./y"), "/x/y");
+  }
+}
+
+TEST(FileUtils, ExtractFilePathEndsAtTheSystemsSeparators) {
+  const struct {
+    const char* name;
+    const char* posix;
+    const char* windows;
+  } cases[] = {
+      {"/x/y/PLU.CSV", "/x/y/", "/x/y/"},
+      {"PLU.CSV", "", ""},
+      {"C:\\x\\PLU.CSV", "", "C:\\x\\"},
+      {"C:\\x/y\\PLU.CSV", "C:\\x/", "C:\\x/y\\"},
+      {"C:PLU.CSV", "", "C:"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExtractFilePath(c.name), kWindows ? c.windows : c.posix) << "name: " << c.name;
 }
 
 TEST(FileUtils, ProgramFileNameNamesThisTest) {
   const std::string name = ProgramFileName();
   EXPECT_NE(name.find("sysutils_test"), std::string::npos);
-  EXPECT_EQ(ExtractFilePath(name) + "sysutils_test", name);
+  EXPECT_EQ(ExtractFilePath(name) + (kWindows ? "sysutils_test.exe" : "sysutils_test"), name);
   EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
 }

@@ -4,11 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #ifdef _WIN32
+#include <windows.h>
 inline constexpr bool kWindows = true;
 #else
 inline constexpr bool kWindows = false;
 #endif
+
+// The directory of the running test program, found without the code under test.
+inline std::filesystem::path ThisProgramsDirectory() {
+#ifdef _WIN32
+  wchar_t name[MAX_PATH];
+  return std::filesystem::path(name, name + ::GetModuleFileNameW(nullptr, name, MAX_PATH))
+      .parent_path();
+#else
+  return std::filesystem::canonical("/proc/self/exe").parent_path();
+#endif
+}
 
 // Ends the running test as skipped on Windows, saying why Windows cannot make its fault.
 #define SKIP_ON_WINDOWS(why) \
