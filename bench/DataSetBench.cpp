@@ -2,7 +2,7 @@
 
 #include "bench/Measure.h"
 #include "datasets/SdfData.h"
-#include "export/PluList.h"
+#include "plu/PluList.h"
 
 double OpenSeconds(const std::string& path) {
   TSdfDataSet list;
@@ -21,8 +21,8 @@ double WalkSeconds(const std::string& path, std::int64_t& records) {
   const double seconds = SecondsOf([&] {
     list.First();
     while (!list.Eof()) {
-      bytes += fields.Field2.AsString().size() + fields.Field4.AsString().size() +
-               fields.Field6.AsString().size() + fields.Field8.AsString().size();
+      bytes += fields.Name.AsString().size() + fields.Code.AsString().size() +
+               fields.Price.AsString().size() + fields.Flag.AsString().size();
       ++records;
       list.Next();
     }

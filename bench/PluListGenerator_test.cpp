@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "datasets/SdfData.h"
-#include "export/PluList.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/StringList.h"
+#include "plu/PluList.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +51,14 @@ TEST_F(PluListGeneratorTest, ListReadsAsTwentyOneColumnsOfPluData) {
   EXPECT_EQ(list.FieldDefs().Count(), 21);
   int quoted = 0, longNames = 0, turkish = 0;
   for (int n = 1; !list.Eof(); ++n, list.Next()) {
-    const std::string name = fields.Field2.AsString();
-    ASSERT_EQ(fields.Field1.AsString(), std::to_string(n));
-    ASSERT_EQ(fields.Field4.AsString(), std::to_string(999 + n));
-    const std::string price = fields.Field6.AsString();
+    const std::string name = fields.Name.AsString();
+    ASSERT_EQ(fields.Sequence.AsString(), std::to_string(n));
+    ASSERT_EQ(fields.Code.AsString(), std::to_string(999 + n));
+    const std::string price = fields.Price.AsString();
     ASSERT_FALSE(price.empty());
     ASSERT_EQ(price.find_first_not_of("0123456789"), std::string::npos) << "price: " << price;
-    ASSERT_TRUE(fields.Field8.AsString() == "0" || fields.Field8.AsString() == "1" ||
-                fields.Field8.AsString() == "2");
+    ASSERT_TRUE(fields.Flag.AsString() == "0" || fields.Flag.AsString() == "1" ||
+                fields.Flag.AsString() == "2");
     ASSERT_FALSE(name.empty());
     ASSERT_NE(name.front(), ' ');
     ASSERT_NE(name.back(), ' ');

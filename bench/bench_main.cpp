@@ -1,7 +1,7 @@
 // kelvaro-bench: generates PLU lists, measures Kelvaro on them against the machine's limit and
 // against two peer programs in the same run, and prints every figure with its ratio and goal.
 // Goals are reported, never enforced: the exit status says only whether every run worked and
-// whether "PLUDAT" came out as the Python peer writes it.
+// whether "PLUDAT" came out as both peers (bench/peers) write it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -260,8 +260,7 @@ int Run(const TOptions& o) {
     const double awk = s.Median("awk"), python = s.Median("python");
     rows.push_back({"awk peer (mawk)", Ms(awk), Fixed(awk / exportS, " × export"), "≥ 10 × export",
                     Met(awk >= 10 * exportS)});
-    rows.push_back(
-        {"Python peer (csv module)", Ms(python), Fixed(python / exportS, " × export"), "—", "—"});
+    rows.push_back({"Python peer", Ms(python), Fixed(python / exportS, " × export"), "—", "—"});
   } else {
     rows.push_back({"peers", o.PeerRuns > 0 ? "not found in " + o.Peers : "left out", "", "", "—"});
   }
@@ -310,12 +309,17 @@ int Run(const TOptions& o) {
     std::printf("| %s | %s | %s | %s | %s |\n", r.Figure.c_str(), r.Measured.c_str(),
                 r.Ratio.c_str(), r.Goal.c_str(), r.Met.c_str());
 
-  // Same bytes as the Python peer, which reads quoted names as Kelvaro does.
+  // Same bytes as each peer's: both read the list by the dataset's rules.
   if (havePeers) {
-    const bool same = ReadFileBytes((kelvaroDir / "PLUDAT").string()) ==
-                      ReadFileBytes((pyDir / "PLUDAT").string());
-    std::printf("\nPLUDAT is byte for byte the Python peer's: %s\n", same ? "yes" : "NO");
-    if (!same) return 1;
+    const std::string ours = ReadFileBytes((kelvaroDir / "PLUDAT").string());
+    bool allSame = true;
+    std::printf("\n");
+    for (const auto& [peer, peerDir] : {std::pair{"awk", awkDir}, std::pair{"Python", pyDir}}) {
+      const bool same = ours == ReadFileBytes((peerDir / "PLUDAT").string());
+      std::printf("PLUDAT is byte for byte the %s peer's: %s\n", peer, same ? "yes" : "NO");
+      allSame = allSame && same;
+    }
+    if (!allSame) return 1;
   }
   return 0;
 }

@@ -4,12 +4,13 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "plu/PluCheck.h"
 
-const char* const kCliHelp =
+const std::string kCliHelp =
     "Usage: kelvaro-cli export [CSV] [--check] [--send]\n"
     "       kelvaro-cli show [CSV]\n"
     "       kelvaro-cli check [CSV]\n"
-    "       kelvaro-cli config [set PATH]\n"
+    "       kelvaro-cli config [set PATH | --file]\n"
     "\n"
     "Turns a PLU list (21 comma-separated columns, no title line) into the DIGI scale file\n"
     "\"PLUDAT\", as the Kelvaro window does.\n"
@@ -26,16 +27,15 @@ const char* const kCliHelp =
     "                      separator of LC_ALL, LC_NUMERIC or LANG), aligned, text as UTF-8\n"
     "  check [CSV]         report what PLUDAT would carry wrongly, one line per finding with\n"
     "                      the line number in the file, then a summary line; on stdout\n"
-    "  config              print the configured list's path (Ayarlar.ini beside the program)\n"
+    "  config              print the configured list's path, kept in Ayarlar.ini\n"
     "  config set PATH     store PATH as the configured list; a relative path counts from\n"
     "                      the current directory at the time of the export\n"
+    "  config --file       print which Ayarlar.ini is in use: the one beside the program\n"
+    "                      when it is there or that folder may be written, else the one in\n"
+    "                      $XDG_CONFIG_HOME/kelvaro/ (by default ~/.config/kelvaro/)\n"
     "  -h, --help          show this text\n"
-    "\n"
-    "check's errors: a blank line; a first line that looks like a title line; a line of\n"
-    "fewer than 8 fields; an empty or repeated product code (compared trimmed); a product\n"
-    "code, price or flag that is not a whole number; a TAB inside the name, product code,\n"
-    "price or flag. Its warnings: an empty name; a name longer than 17 bytes (the scale gets\n"
-    "the first 17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n"
+    "\n" +
+    std::string(kPluCheckRulesText) +
     "\n"
     "Exit status of export, show and config: 0 done; 1 failed (an old PLUDAT then stays as\n"
     "it was); 2 usage error; 3 PLUDAT written but gonder.bat missing or not started.\n"
@@ -96,6 +96,8 @@ int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
 int RunConfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1) return ShowConfigCommand(out, err);
+  if (args[1] == "--file" && args.size() == 2) return ShowConfigFileCommand(out);
+  if (args[1] == "--file") return Usage(err, "config --file takes nothing more");
   if (args[1] == "set" && args.size() == 3) return SetConfigCommand(args[2], err);
   if (args[1] == "set") return Usage(err, "config set takes one PATH");
   return Usage(err, "unknown config command '" + args[1] + "'");

@@ -9,4 +9,4 @@
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The text of kelvaro-cli --help.
-extern const char* const kCliHelp;
+extern const std::string kCliHelp;

@@ -35,18 +35,10 @@ struct TRun {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("kelvaro_cli_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     for (const char* sub : {"bin", "work", "path"}) fs::create_directories(dir / sub);
-    dir = fs::canonical(dir);
-    work = dir / "work";
     fs::copy_file(KELVARO_CLI, Program());
     WriteFileBytes((work / "PLU.CSV").string(), "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n");
   }
-  void TearDown() override { fs::remove_all(dir); }
-
   static std::string Quoted(const std::string& s) { return kWindows ? '"' + s + '"' : "'" + s + "'"; }
   fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
@@ -91,7 +83,9 @@ class CliTest : public testing::Test {
   }
   std::string Pludat() const { return ReadFileBytes((work / "PLUDAT").string()); }
 
-  fs::path dir, work;
+  const TempDir temp;
+  const fs::path dir = fs::canonical(temp.Path(""));
+  const fs::path work = dir / "work";
 };
 
 TEST_F(CliTest, ExportWritesPludatInTheCurrentDirectory) {
@@ -181,6 +175,7 @@ TEST_F(CliTest, UsageErrorsWriteNothing) {
       {{"export", "--sned", "PLU.CSV"}, "unknown option '--sned'"},
       {{"config", "set"}, "config set takes one PATH"},
       {{"config", "get"}, "unknown config command 'get'"},
+      {{"config", "--file", "x"}, "config --file takes nothing more"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.args);
@@ -332,3 +327,33 @@ TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {
 }
 
 }  // namespace
+
+TEST_F(CliTest, SettingsLieBesideTheProgramUnlessItsFolderMayNotBeWritten) {
+  // As root the folder's mode stops nothing: the runs are made as nobody then, in folders
+  // open to nobody.
+  AllowEveryone(dir);
+  AllowEveryone(work);
+  AllowEveryone(dir / "bin");
+  const std::string userEnv = "XDG_CONFIG_HOME=" + Quoted((dir / "config").string());
+  {
+    WithoutRootRights nobody;
+    const TRun beside = Run({"config", "--file"}, userEnv);
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.out, (dir / "bin" / "Ayarlar.ini").string() + "\n");
+  }
+
+  const auto writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(dir / "bin", writeBits, fs::perm_options::remove);
+  {
+    WithoutRootRights nobody;
+    const fs::path user = dir / "config" / "kelvaro" / "Ayarlar.ini";
+    EXPECT_EQ(Run({"config", "--file"}, userEnv).out, user.string() + "\n");
+    EXPECT_EQ(Run({"config"}, userEnv).out, "PLU.CSV\n");
+    EXPECT_FALSE(fs::exists(dir / "config"));  // nothing is made before the first save
+    const TRun set = Run({"config", "set", "shop.csv"}, userEnv);
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(fs::exists(user));
+    EXPECT_EQ(Run({"config"}, userEnv).out, "shop.csv\n");
+  }
+  fs::permissions(dir / "bin", writeBits, fs::perm_options::add);
+}

@@ -4,16 +4,14 @@
 #include <ostream>
 #include <string_view>
 
-#include "cli/PluCheck.h"
 #include "cli/PluShow.h"
-#include "cli/TerminalText.h"
 #include "datasets/SdfData.h"
-#include "export/PluExport.h"
-#include "export/PluList.h"
-#include "export/Transfer.h"
-#include "platform/sysutils/Exception.h"
+#include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
-#include "platform/sysutils/StrUtils.h"
+#include "plu/PluCheck.h"
+#include "plu/PluExport.h"
+#include "plu/PluList.h"
+#include "plu/Transfer.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -74,7 +72,7 @@ int ExportCommand(const std::string& csvPath, bool send, bool check, std::ostrea
 std::string ConfiguredListPath(std::ostream& err) {
   std::string csvPath = ReadCsvPath(SettingsFilePath());
   if (FileExists(csvPath)) return csvPath;
-  Fail(err, "Dosya bulunamadi...");
+  Fail(err, kPluListNotFoundText);
   return {};
 }
 
@@ -112,6 +110,11 @@ int ShowConfigCommand(std::ostream& out, std::ostream& err) {
     out << ReadCsvPath(SettingsFilePath()) << '\n';
     return kExitOk;
   });
+}
+
+int ShowConfigFileCommand(std::ostream& out) {
+  out << SettingsFilePath() << '\n';
+  return kExitOk;
 }
 
 int SetConfigCommand(const std::string& csvPath, std::ostream& err) {

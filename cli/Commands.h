@@ -25,12 +25,12 @@ inline constexpr int kExitCheckErrors = 2;
 int ExportCommand(const std::string& csvPath, bool send, bool check, std::ostream& err);
 
 // ExportCommand on the configured list, looked for as the window's reload does (a relative
-// path from the current directory); "Dosya bulunamadi..." and kExitFailure when there is no
+// path from the current directory); kPluListNotFoundText and kExitFailure when there is no
 // such file.
 int ExportConfiguredCommand(bool send, bool check, std::ostream& err);
 
-// The configured list's path, as the window's reload finds it; "" after writing "Dosya
-// bulunamadi..." to err when there is no such file.
+// The configured list's path, as the window's reload finds it; "" after writing
+// kPluListNotFoundText to err when there is no such file.
 std::string ConfiguredListPath(std::ostream& err);
 
 // Prints the PLU list csvPath as the window's grid shows it (ShowPluList), prices with the
@@ -44,6 +44,9 @@ int CheckCommand(const std::string& csvPath, std::ostream& out, std::ostream& er
 
 // Prints the configured CSV path and a line end.
 int ShowConfigCommand(std::ostream& out, std::ostream& err);
+
+// Prints the full path of the settings file in use (SettingsFilePath) and a line end.
+int ShowConfigFileCommand(std::ostream& out);
 
 // Stores csvPath as the configured CSV path, as it stands.
 int SetConfigCommand(const std::string& csvPath, std::ostream& err);

@@ -4,31 +4,29 @@
 #include <array>
 #include <ostream>
 
-#include "cli/TerminalText.h"
-#include "export/PriceText.h"
-#include "platform/db/Field.h"
-#include "platform/sysutils/Exception.h"
+#include "plu/ControlsDisabled.h"
+#include "plu/PluColumns.h"
+#include "plu/TerminalText.h"
 
 namespace {
 
-using TRow = std::array<std::string, 5>;
+using TRow = std::array<std::string, kPluColumns.size()>;
+using TWidths = std::array<std::size_t, kPluColumns.size()>;
 
-const TRow kTitles = {"Sıra No", "Adı", "Flag", "UrunKodu", "Fiyatı"};
-
-TRow CurrentRow(const TPluListFields& f, const std::string& decimalSeparator) {
-  const std::string price = f.Field6.AsString();
-  std::string shown;
-  try {
-    shown = PriceDisplayText(price, decimalSeparator);
-  } catch (const EConvertError&) {
-    shown = price;  // as the grid shows a price that is no number
-  }
-  return {TerminalText(f.Field1.AsString()), TerminalText(f.Field2.AsString()),
-          TerminalText(f.Field8.AsString()), TerminalText(f.Field4.AsString()),
-          TerminalText(shown)};
+TRow Titles() {
+  TRow row;
+  for (std::size_t c = 0; c < row.size(); ++c) row[c] = kPluColumns[c].Title;
+  return row;
 }
 
-void WriteRow(const TRow& row, const std::array<std::size_t, 5>& widths, std::ostream& out) {
+TRow CurrentRow(const TPluListFields& fields, const std::string& decimalSeparator) {
+  TRow row;
+  for (std::size_t c = 0; c < row.size(); ++c)
+    row[c] = TerminalText(PluCellText(fields, kPluColumns[c], decimalSeparator));
+  return row;
+}
+
+void WriteRow(const TRow& row, const TWidths& widths, std::ostream& out) {
   std::size_t last = row.size();
   while (last > 1 && row[last - 1].empty()) --last;  // no blanks at the end of the line
   for (std::size_t c = 0; c < last; ++c) {
@@ -42,21 +40,17 @@ void WriteRow(const TRow& row, const std::array<std::size_t, 5>& widths, std::os
 
 void ShowPluList(TSdfDataSet& list, const TPluListFields& fields,
                  const std::string& decimalSeparator, std::ostream& out) {
-  std::array<std::size_t, 5> widths{};
+  TWidths widths{};
   const auto measure = [&](const TRow& row) {
     for (std::size_t c = 0; c < row.size(); ++c)
       widths[c] = std::max(widths[c], DisplayWidth(row[c]));
   };
-  list.DisableControls();
-  try {
-    measure(kTitles);
-    for (list.First(); !list.Eof(); list.Next()) measure(CurrentRow(fields, decimalSeparator));
-    WriteRow(kTitles, widths, out);
-    for (list.First(); !list.Eof(); list.Next())
-      WriteRow(CurrentRow(fields, decimalSeparator), widths, out);
-  } catch (...) {
-    list.EnableControls();
-    throw;
-  }
-  list.EnableControls();
+  const TRow titles = Titles();
+  TControlsDisabled controls(list);
+  measure(titles);
+  for (list.First(); !list.Eof(); list.Next()) measure(CurrentRow(fields, decimalSeparator));
+  WriteRow(titles, widths, out);
+  for (list.First(); !list.Eof(); list.Next())
+    WriteRow(CurrentRow(fields, decimalSeparator), widths, out);
+  controls.Enable();
 }

@@ -457,3 +457,73 @@ TEST(Editing, FailedWriteBackAtCloseStillEndsTheOpen) {
   EXPECT_EQ(ds.Fields()[0].AsString(), "abcdefgh");
   EXPECT_EQ(ds.Lines(), (Lines{"abcdefgh,x"}));
 }
+
+TEST(Editing, AWriteBackThatWouldCutTheFileAtItsNulIsRefusedAndLeavesItWhole) {
+  TempDir dir;
+  const std::string bytes("ab\r\ncd\0ef\r\ngh\r\n", 15);  // loads as the lines ab and cd
+  const std::string path = dir.Path("d.csv"), link = dir.Path("link.csv");
+  std::filesystem::create_symlink(path, link);
+  struct Case {
+    const char* what;
+    std::function<void(Sdf&)> write;
+    std::string named;  // the file the error names
+  } cases[] = {
+      {"close", [](Sdf& ds) { ds.Close(); }, path},
+      {"rewrite", [](Sdf& ds) { ds.RewriteAndSave(); }, path},
+      {"save to the same file", [&](Sdf& ds) { ds.SaveToNewFile(path); }, path},
+      {"save to a link to it", [&](Sdf& ds) { ds.SaveToNewFile(link); }, link},
+  };
+  for (const auto& c : cases) {
+    dir.Write("d.csv", bytes);
+    Sdf ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_TRUE(ds.TextEndedAtNul());
+    ds.Delete();
+    EXPECT_EQ(ErrorOf([&] { c.write(ds); }),
+              "Cannot create file \"" + c.named +
+                  "\". The file holds a NUL byte; writing it back would drop everything from that "
+                  "byte on")
+        << "write: " << c.what;
+    EXPECT_EQ(dir.Read("d.csv"), bytes) << "write: " << c.what;
+  }
+}
+
+TEST(Editing, ACutListIsSavedToAnotherFileAndThenWrittenThere) {
+  TempDir dir;
+  const std::string bytes("ab\r\ncd\0ef\r\n", 11);
+  Sdf ds;
+  ds.SetFileName(dir.Write("d.csv", bytes));
+  ds.Open();
+  ds.Delete();
+  ds.SaveToNewFile(dir.Path("copy.csv"));
+  EXPECT_EQ(dir.Read("copy.csv"), "cd\r\n");
+  EXPECT_FALSE(ds.TextEndedAtNul());  // the new file holds every line
+  ds.Delete();
+  ds.Close();  // written back to the copy
+  EXPECT_EQ(dir.Read("copy.csv"), "");
+  EXPECT_EQ(dir.Read("d.csv"), bytes);
+
+  ds.SetFileName(dir.Write("clean.csv", "x\r\ny\r\n"));  // a later open without a NUL writes back
+  ds.Open();
+  EXPECT_FALSE(ds.TextEndedAtNul());
+  ds.Delete();
+  ds.Close();
+  EXPECT_EQ(dir.Read("clean.csv"), "y\r\n");
+}
+
+TEST(Editing, WriteBackOfAWritableListInADirectoryThatIsNotIsDoneInPlace) {
+  // A shared folder where the shop may edit the list but not create files.
+  TempDir dir;
+  const std::string path = dir.Write("d.csv", "a\r\nb\r\n");
+  AllowEveryone(path);
+  Sdf ds;
+  ds.SetFileName(path);
+  ds.Open();
+  ds.Delete();
+  {
+    const ReadOnlyDirectory readOnly(std::filesystem::path(path).parent_path());
+    ds.Close();
+  }
+  EXPECT_EQ(dir.Read("d.csv"), "b\r\n");
+}

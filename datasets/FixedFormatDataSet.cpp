@@ -1,13 +1,14 @@
 // TFixedFormatDataSet: properties, the line store, open and close, field definitions,
 // record buffers, fetching and field reads.
+#include "datasets/FixedFormatDataSet.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
-#include "datasets/SdfData.h"
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/sysutils/StrUtils.h"
@@ -51,18 +52,22 @@ void TFixedFormatDataSet::InternalOpen() {
       throw EFCreateError(Format("Cannot create file \"%s\". %s", ExpandFileName(FFileName).c_str(),
                                  SysErrorMessage(err).c_str()));
   }
-  RecordLines.LoadFromFile(FFileName);
+  FTextEndedAtNul = RecordLines.LoadFromFile(FFileName);
   FLoaded = true;
-  // Provisional width: makes IsCursorOpen true so the update builds the definitions directly.
-  RecordLength = 250;
+  // The cursor is open (IsCursorOpen: RecordLength above 0) before the definitions are built,
+  // so that the update builds them from the lines just loaded instead of opening the cursor
+  // for information only. The building sets RecordLength to the sum of the widths; a sum of
+  // 0 (no definition, or only empty ones) would close the cursor again, so the default width
+  // stands in for it.
+  RecordLength = kDefaultRecordLength;
   FieldDefs().SetUpdated(false);
   FieldDefs().Update();
   if (DefaultFields()) CreateFields();
   BindFields(true);
-  if (RecordLength == 0) RecordLength = 250;
-  SetBookmarkSize(4);
-  RecordInfoOffset = RecordLength + 1 + static_cast<std::size_t>(CalcFieldsSize());
-  RecordBufferSize = RecordInfoOffset + 5;
+  if (RecordLength == 0) RecordLength = kDefaultRecordLength;
+  SetBookmarkSize(static_cast<int>(TRecordInfo::kIdSize));
+  RecordInfoOffset = RecordLength + kTerminatorSize + static_cast<std::size_t>(CalcFieldsSize());
+  RecordBufferSize = RecordInfoOffset + TRecordInfo::kSize;
   LastRecordId = RecordLines.Count();
   FMetaSize = TBufferMeta::HeaderSize(FieldWidths.size());
 }
@@ -91,6 +96,15 @@ void TFixedFormatDataSet::InternalClose() {
 }
 
 void TFixedFormatDataSet::WriteLines(const std::string& fileName) const {
+  if (FTextEndedAtNul) {
+    // The file itself is what would lose bytes, whatever name reaches it.
+    std::error_code ignored;
+    if (fileName == FFileName || std::filesystem::equivalent(fileName, FFileName, ignored))
+      throw EFCreateError(
+          Format("Cannot create file \"%s\". The file holds a NUL byte; writing it back would drop "
+                 "everything from that byte on",
+                 ExpandFileName(fileName).c_str()));
+  }
   RecordLines.SaveToFile(fileName);
 }
 
@@ -100,7 +114,12 @@ void TFixedFormatDataSet::InternalHandleException(const std::exception& e) {
 
 // --- Field definitions -----------------------------------------------------------------------
 
+void TFixedFormatDataSet::CheckLayoutUnchanged() const {
+  if (Active()) DatabaseError("Cannot perform this operation on an open dataset", this);
+}
+
 void TFixedFormatDataSet::InternalInitFieldDefs() {
+  CheckLayoutUnchanged();
   RecordLength = 0;
   FieldDefs().Clear();
   FieldWidths.clear();
@@ -110,8 +129,8 @@ void TFixedFormatDataSet::InternalInitFieldDefs() {
     RecordLines.SetObject(i, i + 1);
     longest = std::max(longest, RecordLines.Get(i).size());
   }
-  const int defaultWidth =
-      longest == 0 ? 250 : static_cast<int>(std::min<std::size_t>(longest, INT_MAX));
+  const int defaultWidth = longest == 0 ? kDefaultRecordLength
+                                        : static_cast<int>(std::min<std::size_t>(longest, INT_MAX));
 
   TStringList list;
   BuildFieldList(list, defaultWidth);
@@ -135,7 +154,7 @@ void TFixedFormatDataSet::BuildFieldList(TStringList& list, int defaultWidth) co
     source.Add("Line");
   } else {
     source = FSchema;
-    const_cast<TFixedFormatDataSet*>(this)->RemoveBlankLines(source, false);
+    RemoveBlankLines(source);
   }
   for (int i = 0; i < source.Count(); ++i) {
     if (!source.Names(i).empty())
@@ -145,16 +164,9 @@ void TFixedFormatDataSet::BuildFieldList(TStringList& list, int defaultWidth) co
   }
 }
 
-void TFixedFormatDataSet::RemoveBlankLines(TStringList& list, bool throughDelete) {
-  for (int i = list.Count() - 1; i >= 0; --i) {
-    if (!TrimView(list.Get(i)).empty()) continue;
-    if (throughDelete) {
-      CurrentIndex = i;
-      InternalDelete();
-    } else {
-      list.Delete(i);
-    }
-  }
+void TFixedFormatDataSet::RemoveBlankLines(TStringList& list) {
+  for (int i = list.Count() - 1; i >= 0; --i)
+    if (TrimView(list.Get(i)).empty()) list.Delete(i);
 }
 
 std::size_t TFixedFormatDataSet::FieldPosition(int fieldNo) const {
@@ -199,7 +211,8 @@ void TFixedFormatDataSet::InternalInitRecord(TRecordBuffer buffer) {
 }
 
 void TFixedFormatDataSet::ClearCalcFields(TRecordBuffer buffer) {
-  std::memset(buffer + RecordLength + 1, 0, static_cast<std::size_t>(CalcFieldsSize()));
+  std::memset(buffer + RecordLength + kTerminatorSize, 0,
+              static_cast<std::size_t>(CalcFieldsSize()));
 }
 
 // --- Fetching --------------------------------------------------------------------------------
@@ -209,9 +222,8 @@ TGetResult TFixedFormatDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, b
   const TGetResult result = FetchRecord(buffer, mode);
   if (result == grOK) {
     if (CalcFieldsSize() > 0) GetCalcFields(buffer);
-    const std::int32_t id = RecordLines.Objects(CurrentIndex);
-    std::memcpy(buffer + RecordInfoOffset, &id, sizeof id);
-    buffer[RecordInfoOffset + 4] = static_cast<char>(bfCurrent);
+    TRecordInfo::SetId(buffer + RecordInfoOffset, RecordLines.Objects(CurrentIndex));
+    TRecordInfo::SetFlag(buffer + RecordInfoOffset, bfCurrent);
   } else if (result == grError && doCheck) {
     DatabaseError("No Records");
   }
@@ -302,7 +314,7 @@ bool TFixedFormatDataSet::GetFieldData(const TField& field, char* dest) const {
     // A calculated value exists only once the record is accepted, so none while filtering.
     if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields)
       return false;
-    source = buffer + RecordLength + 1 + field.Offset();
+    source = buffer + RecordLength + kTerminatorSize + field.Offset();
     hasValue = *source != '\0';
   }
   if (hasValue && dest) {

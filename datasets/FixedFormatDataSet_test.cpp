@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "datasets/SdfData.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/sysutils/ErrorText.h"
@@ -294,4 +297,56 @@ TEST(FixedFormatDataSet, DefinitionQueryWhileClosedKeepsFieldsAddedAfterADefault
   EXPECT_EQ(&ds.Fields()[0], &added);
   ds.Open();
   EXPECT_EQ(added.AsString(), "abc");
+}
+
+TEST(FixedFormatDataSet, DefinitionRebuildWhileOpenIsRefusedAndTheLayoutStays) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TFixedFormatDataSet>()> make;
+    std::string bytes;
+    std::function<void(TDataSet&)> change;  // what makes a rebuild give other widths
+    std::vector<Def> defs;
+  } cases[] = {
+      {"fixed, lines deleted",
+       [] { return std::make_unique<TFixedFormatDataSet>(); },
+       "ab\r\ncd\r\n",
+       [](TDataSet& ds) {
+         ds.Delete();
+         ds.Delete();
+       },
+       {{"Line", 2}}},
+      {"delimited with a schema, a longer line posted",
+       [] {
+         auto ds = std::make_unique<TSdfDataSet>();
+         ds->SetSchema(SchemaOf({"A", "B"}));
+         return ds;
+       },
+       "ab,cd\r\n",
+       [](TDataSet& ds) {
+         ds.Edit();
+         ds.FieldByName("A").SetAsString("abcde");
+         ds.Post();
+       },
+       {{"A", 5}, {"B", 5}}},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<TFixedFormatDataSet> ds = c.make();
+    ds->SetName("Named");
+    ds->SetFileName(dir.Write("f.txt", c.bytes));
+    ds->Open();
+    c.change(*ds);
+    EXPECT_EQ(ErrorOf([&] {
+                ds->FieldDefs().SetUpdated(false);
+                ds->FieldDefs().Update();
+              }),
+              "Named: Cannot perform this operation on an open dataset")
+        << "case: " << c.what;
+    EXPECT_EQ(Defs(*ds), c.defs) << "case: " << c.what;
+    ds->Append();  // the buffers still fit the layout
+    ds->Fields()[0].SetAsString("xy");
+    ds->Post();
+    EXPECT_EQ(ds->Fields()[0].AsString(), "xy") << "case: " << c.what;
+    ds->Close();
+  }
 }

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "datasets/SdfData.h"
+#include "datasets/FixedFormatDataSet.h"
+#include "platform/sysutils/StrUtils.h"
 
 void TFixedFormatDataSet::SetFieldData(TField& field, const char* value) {
   const TDataSetState state = State();
@@ -24,7 +25,7 @@ void TFixedFormatDataSet::SetFieldData(TField& field, const char* value) {
   const char* text = value ? value : "";  // a null assignment writes the empty text
 
   if (field.FieldNo() <= 0) {
-    char* slot = buffer + RecordLength + 1 + field.Offset();
+    char* slot = buffer + RecordLength + kTerminatorSize + field.Offset();
     const std::size_t size = static_cast<std::size_t>(std::max(field.Size(), 0));
     const std::size_t n = ::strnlen(text, size);
     std::memcpy(slot, text, n);
@@ -83,7 +84,14 @@ void TFixedFormatDataSet::InternalDelete() {
   if (CurrentIndex >= RecordLines.Count()) --CurrentIndex;
 }
 
-void TFixedFormatDataSet::RemoveBlankRecords() { RemoveBlankLines(RecordLines, true); }
+void TFixedFormatDataSet::RemoveBlankRecords() {
+  // Last to first, each through InternalDelete, so that the cursor and LinesModified follow.
+  for (int i = RecordLines.Count() - 1; i >= 0; --i) {
+    if (!TrimView(RecordLines.Get(i)).empty()) continue;
+    CurrentIndex = i;
+    InternalDelete();
+  }
+}
 
 void TFixedFormatDataSet::RewriteAndSave() {
   // Closed, there are no lines in memory, and writing would empty the file.
@@ -99,4 +107,5 @@ void TFixedFormatDataSet::SaveToNewFile(const std::string& fileName) {
   WriteLines(fileName);
   FFileName = fileName;
   LinesModified_ = false;
+  FTextEndedAtNul = false;  // the new file holds every line
 }

@@ -1,15 +1,14 @@
 // TFixedFormatDataSet: record numbers, bookmarks and the record filter.
 #include <cstring>
 
-#include "datasets/SdfData.h"
+#include "datasets/FixedFormatDataSet.h"
+#include "platform/sysutils/ScopeGuard.h"
 
 namespace {
 
-std::int32_t ReadId(const void* data) {
-  std::int32_t id;
-  std::memcpy(&id, data, sizeof id);
-  return id;
-}
+std::int32_t ReadId(const void* data) { return TRecordInfo::Id(static_cast<const char*>(data)); }
+
+constexpr std::size_t kBookmarkSize = TRecordInfo::kIdSize;
 
 }  // namespace
 
@@ -28,19 +27,19 @@ void TFixedFormatDataSet::SetRecNo(int value) {
 }
 
 void TFixedFormatDataSet::GetBookmarkData(TRecordBuffer buffer, void* data) const {
-  std::memcpy(data, buffer + RecordInfoOffset, 4);
+  std::memcpy(data, buffer + RecordInfoOffset, kBookmarkSize);
 }
 
 void TFixedFormatDataSet::SetBookmarkData(TRecordBuffer buffer, const void* data) {
-  std::memcpy(buffer + RecordInfoOffset, data, 4);
+  std::memcpy(buffer + RecordInfoOffset, data, kBookmarkSize);
 }
 
 TBookmarkFlag TFixedFormatDataSet::GetBookmarkFlag(TRecordBuffer buffer) const {
-  return static_cast<TBookmarkFlag>(buffer[RecordInfoOffset + 4]);
+  return TRecordInfo::Flag(buffer + RecordInfoOffset);
 }
 
 void TFixedFormatDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
-  buffer[RecordInfoOffset + 4] = static_cast<char>(flag);
+  TRecordInfo::SetFlag(buffer + RecordInfoOffset, flag);
 }
 
 void TFixedFormatDataSet::InternalGotoBookmark(const void* bookmark) {
@@ -56,24 +55,21 @@ void TFixedFormatDataSet::InternalSetToRecord(TRecordBuffer buffer) {
 }
 
 bool TFixedFormatDataSet::BookmarkValid(const TBookmark& bookmark) const {
-  return Active() && bookmark.size() == 4 &&
+  return Active() && bookmark.size() == kBookmarkSize &&
          RecordLines.IndexOfObject(ReadId(bookmark.data())) >= 0;
 }
 
 int TFixedFormatDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
-  const int ia = a.size() == 4 ? RecordLines.IndexOfObject(ReadId(a.data())) : -1;
-  const int ib = b.size() == 4 ? RecordLines.IndexOfObject(ReadId(b.data())) : -1;
+  const int ia = a.size() == kBookmarkSize ? RecordLines.IndexOfObject(ReadId(a.data())) : -1;
+  const int ib = b.size() == kBookmarkSize ? RecordLines.IndexOfObject(ReadId(b.data())) : -1;
   return (ia > ib) - (ia < ib);
 }
 
 bool TFixedFormatDataSet::FilterRecord(TRecordBuffer buffer, int number) {
-  struct StateGuard {
-    TFixedFormatDataSet& ds;
-    TDataSetState old;
-    ~StateGuard() { ds.RestoreState(old); }
-  } guard{*this, SetTempState(dsFilter)};
+  const TScopeGuard restore{[this, old = SetTempState(dsFilter)] { RestoreState(old); }};
   FilterBuffer = buffer;
-  std::memcpy(buffer + RecordInfoOffset, &number, sizeof number);
+  // While the filter looks, the id's place holds the record number (what RecNo reports).
+  TRecordInfo::SetId(buffer + RecordInfoOffset, number);
   bool accept = true;
   if (OnFilterRecord) {
     try {

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "datasets/SdfData.h"
+#include "datasets/SdfDataSet.h"
 #include "platform/sysutils/StrUtils.h"
 
 namespace {
@@ -121,7 +121,10 @@ void TSdfDataSet::SetFirstLineAsSchema(bool value) {
 // --- Field names from the first line ---------------------------------------------------------
 
 void TSdfDataSet::InternalInitFieldDefs() {
+  // Names come only from lines an open has loaded (see InternalOpen); an information query
+  // on a closed dataset builds nothing.
   if (!IsCursorOpen()) return;
+  CheckLayoutUnchanged();
   if (RecordLines.Empty() || TrimView(RecordLines.Get(0)).empty()) {
     SetFirstLineAsSchema(false);
   } else if (Schema().Count() == 0 || FFirstLineAsSchema) {
@@ -156,9 +159,8 @@ std::string TSdfDataSet::LineToRecord(std::string_view line) const {
 }
 
 void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
-  // The split below is LineToRecord's own, done in place. A subclass may have its own
-  // LineToRecord, so it gets the general path, which calls that.
-  if (typeid(*this) != typeid(TSdfDataSet)) {
+  // The split below is LineToRecord's own, done in place.
+  if (!FetchSplitsInPlace()) {
     TFixedFormatDataSet::LineToBuffer(line, buffer);
     return;
   }
@@ -206,11 +208,15 @@ void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
   }
 }
 
+bool TSdfDataSet::FetchSplitsInPlace() const {
+  // Only the class itself is known to keep its LineToRecord; a subclass says so by overriding.
+  return typeid(*this) == typeid(TSdfDataSet);
+}
+
 int TSdfDataSet::ActiveRecordFieldCount(int upTo) const {
   const TRecordBuffer buffer = ActiveRecordBuffer();
   if (!buffer || State() == dsInsert) return -1;
-  std::int32_t id;
-  std::memcpy(&id, buffer + RecordInfoOffset, sizeof id);
+  const std::int32_t id = TRecordInfo::Id(buffer + RecordInfoOffset);
   // In a walk the cursor stands on the active record; elsewhere its line is looked up by id.
   int index = CurrentIndex;
   if (index < 0 || index >= RecordLines.Count() || RecordLines.Objects(index) != id)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "export/PriceText.h"
+#include "plu/PriceText.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sysutils/Exception.h"
 

@@ -1,7 +1,7 @@
 // The list's bytes as the grid, kelvaro-cli show and check put them on a screen, on any bytes:
 // the result is valid UTF-8, valid UTF-8 input passes unchanged, any other input gives one
 // character a byte, and the terminal form holds no control character at all.
-#include "cli/TerminalText.h"
+#include "plu/TerminalText.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sysutils/CodePage.h"
 

@@ -5,18 +5,40 @@
 
 namespace {
 
+constexpr const char* kFileName = "Ayarlar.ini";
 constexpr const char* kSection = "Settings";
 constexpr const char* kCsvPathKey = "DY";
 constexpr const char* kDefaultCsvPath = "PLU.CSV";
 
 }  // namespace
 
-std::string SettingsFilePath() { return ExtractFilePath(ProgramFileName()) + "Ayarlar.ini"; }
+std::string ChooseSettingsFolder(const std::string& programFolder, const std::string& userFolder,
+                                 const std::function<bool(const std::string&)>& mayWrite) {
+  // A file already beside the program wins even when the folder is read-only: a technician
+  // may have put one there for every user of the machine.
+  // An unknown program folder ("") must not turn into the current directory.
+  if (programFolder.empty()) return userFolder;
+  if (FileExists(programFolder + kFileName) || mayWrite(programFolder)) return programFolder;
+  return userFolder;
+}
+
+std::string UserSettingsFolder() { return UserApplicationFolder("Kelvaro"); }
+
+std::string SettingsFolder() {
+  return ChooseSettingsFolder(ExtractFilePath(ProgramFileName()), UserSettingsFolder(),
+                              DirectoryIsWritable);
+}
+
+std::string SettingsFilePath() { return SettingsFolder() + kFileName; }
 
 std::string ReadCsvPath(const std::string& iniPath) {
   return TIniFile(iniPath).ReadString(kSection, kCsvPathKey, kDefaultCsvPath);
 }
 
 void WriteCsvPath(const std::string& iniPath, const std::string& csvPath) {
+  // Only the user's folder is made on demand; a missing program folder stays an error. When
+  // the folder cannot be made, the write below fails with the file's name.
+  const std::string folder = ExtractFilePath(iniPath);
+  if (folder == UserSettingsFolder()) ForceDirectories(folder);
   TIniFile(iniPath).WriteString(kSection, kCsvPathKey, csvPath);
 }

@@ -1,15 +1,35 @@
-// The settings file "Ayarlar.ini" beside the program and its one key: section "Settings", key
-// "DY", the path of the PLU CSV file (absolute, or relative to the current directory at the
-// time it is used).
+// The settings file "Ayarlar.ini" and its one key: section "Settings", key "DY", the path of the
+// PLU CSV file (absolute, or relative to the current directory at the time it is used).
+//
+// Where it lives. A program in a folder of its own (unpacked, the portable way) keeps the file
+// beside its executable, as it always has; an installed program, whose folder the operator may
+// not write, keeps it in the user's configuration folder instead. SettingsFolder() decides, and
+// everything that reads or writes the settings, or keeps a file beside them, asks it.
 //
 // Each call opens the file, does its one read or write and lets go of it again.
 #pragma once
 
+#include <functional>
 #include <string>
 
-// The settings file: "Ayarlar.ini" in the directory of the running executable. It never
-// depends on the current directory. The one place where that location is computed.
+// The folder of the settings, ending in '/': ChooseSettingsFolder over the running executable's
+// folder, the user's folder UserSettingsFolder() and DirectoryIsWritable. Files that belong
+// with the settings lie here too. It never depends on the current directory.
+std::string SettingsFolder();
+
+// The settings file in use: SettingsFolder() + "Ayarlar.ini".
 std::string SettingsFilePath();
+
+// The user's own settings folder: UserApplicationFolder("Kelvaro"), i.e.
+// "$XDG_CONFIG_HOME/kelvaro/", by default "~/.config/kelvaro/"; on Windows
+// "%APPDATA%\Kelvaro\". It need not exist yet: the first write creates it.
+std::string UserSettingsFolder();
+
+// The decision itself, its inputs given: programFolder (ending in '/') when "Ayarlar.ini" is
+// there or mayWrite(programFolder) says that folder may be written; otherwise, and when the
+// program's folder is unknown (""), userFolder.
+std::string ChooseSettingsFolder(const std::string& programFolder, const std::string& userFolder,
+                                 const std::function<bool(const std::string&)>& mayWrite);
 
 // The stored CSV path, as the profile reader gives it (blanks and one pair of enclosing quotes
 // removed, at most 2047 bytes); "" when the key holds nothing; "PLU.CSV" when the file, the
@@ -17,7 +37,8 @@ std::string SettingsFilePath();
 std::string ReadCsvPath(const std::string& iniPath);
 
 // Stores csvPath as it stands (not tested for existence), creating the file and the section
-// when missing and keeping the rest of the file.
+// when missing and keeping the rest of the file. When iniPath lies in UserSettingsFolder(),
+// that folder (and its missing parents) is created first, private to the user.
 // Raises EIniFileException "Unable to write to %s" (the file's full path); the file then stays
 // as it was.
 void WriteCsvPath(const std::string& iniPath, const std::string& csvPath);

@@ -1,12 +1,17 @@
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/sysutils/TestSystem.h"
 #include "platform/classes/FileStream.h"
 #include "platform/classes/IniFile.h"
+#include "platform/classes/TestFiles.h"
+#include "platform/sysutils/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -14,17 +19,9 @@ namespace {
 
 class SettingsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_settings_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ini = (dir / "Ayarlar.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-  std::string ini;
+  const TempDir files;
+  const fs::path dir = files.Dir();
+  const std::string ini = files.Path("Ayarlar.ini");
 };
 
 }  // namespace
@@ -82,4 +79,120 @@ TEST_F(SettingsTest, FileLiesBesideTheExecutableWhateverTheCurrentDirectory) {
     EXPECT_EQ(SettingsFilePath(), (exeDir / "Ayarlar.ini").string()) << "cwd: " << cwd;
   }
   fs::current_path(oldCwd);
+}
+
+namespace {
+
+// Sets (or, for nullopt, removes) an environment variable while it lives.
+class TEnvironmentValue {
+ public:
+  TEnvironmentValue(const char* name, const std::optional<std::string>& value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    Set(value);
+  }
+  ~TEnvironmentValue() { Set(FOld); }
+  TEnvironmentValue(const TEnvironmentValue&) = delete;
+  TEnvironmentValue& operator=(const TEnvironmentValue&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& value) const {
+    value ? ::setenv(FName, value->c_str(), 1) : ::unsetenv(FName);
+  }
+  const char* const FName;
+  std::optional<std::string> FOld;
+};
+
+bool Writable(const std::string&) { return true; }
+bool ReadOnly(const std::string&) { return false; }
+
+}  // namespace
+
+TEST_F(SettingsTest, TheProgramFolderKeepsTheSettingsWhenTheFileIsThereOrItMayBeWritten) {
+  const std::string program = dir.string() + "/";
+  const std::string user = "/home/operator/.config/kelvaro/";
+  struct Case {
+    bool fileThere;
+    bool (*mayWrite)(const std::string&);
+    std::string chosen;
+  } const cases[] = {
+      {false, Writable, program},  // a program unpacked into a folder of its own
+      {true, Writable, program},
+      {true, ReadOnly, program},  // put there for every user: read, though not writable
+      {false, ReadOnly, user},    // an installed program
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(ini);
+    if (c.fileThere) WriteFileBytes(ini, "[Settings]\r\nDY=shop.csv\r\n");
+    EXPECT_EQ(ChooseSettingsFolder(program, user, c.mayWrite), c.chosen)
+        << "file there: " << c.fileThere << ", may write: " << (c.mayWrite == Writable);
+  }
+  // No program folder known: a settings file in the current directory does not count.
+  const fs::path oldCwd = fs::current_path();
+  fs::current_path(dir);
+  WriteFileBytes(ini, "[Settings]\r\nDY=shop.csv\r\n");
+  EXPECT_EQ(ChooseSettingsFolder("", user, Writable), user);
+  fs::current_path(oldCwd);
+}
+
+TEST_F(SettingsTest, AFolderThatMayNotBeWrittenSendsTheSettingsToTheUsersFolder) {
+  // As root the permission bits stop nothing: the check runs as nobody then.
+  const std::string program = dir.string() + "/";
+  const std::string user = "/home/operator/.config/kelvaro/";
+  AllowEveryone(dir);
+  {
+    WithoutRootRights nobody;
+    EXPECT_EQ(ChooseSettingsFolder(program, user, DirectoryIsWritable), program);
+  }
+  fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  {
+    WithoutRootRights nobody;
+    EXPECT_EQ(ChooseSettingsFolder(program, user, DirectoryIsWritable), user);
+  }
+  fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(SettingsTest, TheUsersFolderFollowsXdgConfigHome) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string folder;
+  } const cases[] = {
+      {"/srv/cfg", "/home/op", "/srv/cfg/kelvaro/"},
+      {"/srv/cfg//", "/home/op", "/srv/cfg/kelvaro/"},
+      {std::nullopt, "/home/op", "/home/op/.config/kelvaro/"},
+      {"", "/home/op/", "/home/op/.config/kelvaro/"},
+      {"relative/cfg", "/home/op", "/home/op/.config/kelvaro/"},  // ignored, as it must be
+  };
+  for (const auto& c : cases) {
+    TEnvironmentValue xdg("XDG_CONFIG_HOME", c.xdg);
+    TEnvironmentValue home("HOME", c.home);
+    EXPECT_EQ(UserSettingsFolder(), c.folder)
+        << "XDG_CONFIG_HOME: " << c.xdg.value_or("(unset)") << ", HOME: " << *c.home;
+  }
+}
+
+TEST_F(SettingsTest, FirstSaveInTheUsersFolderCreatesItForTheUserAlone) {
+  TEnvironmentValue xdg("XDG_CONFIG_HOME", (dir / "home" / ".config").string());
+  const std::string target = UserSettingsFolder() + "Ayarlar.ini";
+  ASSERT_EQ(target, (dir / "home" / ".config" / "kelvaro" / "Ayarlar.ini").string());
+  EXPECT_EQ(ReadCsvPath(target), "PLU.CSV");  // reading creates nothing
+  EXPECT_FALSE(fs::exists(dir / "home"));
+
+  WriteCsvPath(target, "/srv/shop/PLU.CSV");
+  EXPECT_EQ(ReadCsvPath(target), "/srv/shop/PLU.CSV");
+  struct stat st {};
+  ASSERT_EQ(::stat(UserSettingsFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << st.st_mode;
+}
+
+TEST_F(SettingsTest, AUsersFolderThatCannotBeMadeFailsTheSave) {
+  WriteFileBytes((dir / "config").string(), "a file, not a folder");
+  TEnvironmentValue xdg("XDG_CONFIG_HOME", (dir / "config").string());
+  const std::string target = UserSettingsFolder() + "Ayarlar.ini";
+  try {
+    WriteCsvPath(target, "x.csv");
+    FAIL() << "no error";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + target);
+  }
 }

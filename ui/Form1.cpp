@@ -1,14 +1,16 @@
 #include "ui/Form1.h"
 
 #include <QEvent>
-#include <QLocale>
 
-#include "export/PluExport.h"
-#include "export/PriceText.h"
-#include "export/Transfer.h"
+#include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CellText.h"
+#include "platform/widgets/DBGrid.h"
+#include "plu/PluColumns.h"
+#include "plu/PluExport.h"
+#include "plu/PriceText.h"
+#include "plu/Transfer.h"
 #include "ui/Form2.h"
 #include "ui/WindowFont.h"
 #include "ui_Form1.h"
@@ -17,21 +19,19 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
     : QWidget(parent),
       Fields(SetUpPluList(SdfDataSet1)),
       ui(std::make_unique<Ui::TForm1>()),
-      FSettingsPath(std::move(settingsPath)) {
+      FSettingsPath(std::move(settingsPath)),
+      FDecimalSeparator(UserDecimalSeparator()) {
   ui->setupUi(this);
   setFont(WindowFont());
   move(329, 141);
   DataSource1.SetDataSet(&SdfDataSet1);
-  Fields.Field6.OnGetText = [this](TField& sender, std::string& text, bool displayText) {
+  Fields.Price.OnGetText = [this](TField& sender, std::string& text, bool displayText) {
     SdfDataSet1Field6GetText(sender, text, displayText);
   };
-  ui->DBGrid1->SetColumns({
-      {"Field1", QString::fromUtf8("Sıra No"), 48},
-      {"Field2", QString::fromUtf8("Adı"), 185},
-      {"Field8", QStringLiteral("Flag"), 48},
-      {"Field4", QStringLiteral("UrunKodu"), 61},
-      {"Field6", QString::fromUtf8("Fiyatı"), 53},
-  });
+  std::vector<TColumn> columns;
+  for (const TPluColumn& column : kPluColumns)
+    columns.push_back({PluFieldName(column.Role), QString::fromUtf8(column.Title), column.Width});
+  ui->DBGrid1->SetColumns(std::move(columns));
   ui->DBGrid1->SetDataSource(&DataSource1);
   // The grid fills the group box below its caption, as designed, whatever the style's frame.
   ui->GroupBox1->installEventFilter(this);
@@ -63,6 +63,7 @@ void TForm1::FormCreate() { SdfDataSet1.Close(); }
 void TForm1::Button1Click() {
   try {
     SdfDataSet1.Close();
+    FDecimalSeparator = UserDecimalSeparator();
     FForm2->SetCsvPathBytes(ReadCsvPath(FSettingsPath));
     const std::string path = FForm2->CsvPathBytes();  // the bytes just read, unchanged
     if (FileExists(path)) {
@@ -70,7 +71,7 @@ void TForm1::Button1Click() {
       setWindowTitle(DecodeCellText(path));
       SdfDataSet1.Open();
     } else {
-      Application().ShowNotice(QStringLiteral("Dosya bulunamadi..."));
+      Application().ShowNotice(QString::fromLatin1(kPluListNotFoundText));
     }
   } catch (const std::exception& e) {
     Application().HandleException(e);
@@ -100,6 +101,5 @@ void TForm1::Button3Click() { FForm2->exec(); }
 void TForm1::Button4Click() { close(); }
 
 void TForm1::SdfDataSet1Field6GetText(TField& sender, std::string& text, bool displayText) {
-  text = sender.AsString();
-  if (displayText) text = PriceDisplayText(text, QLocale().decimalPoint().toStdString());
+  PriceGetText(sender, text, displayText, FDecimalSeparator);
 }

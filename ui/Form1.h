@@ -13,8 +13,8 @@
 #include <string>
 
 #include "datasets/SdfData.h"
-#include "export/PluList.h"
 #include "platform/db/DataSource.h"
+#include "plu/PluList.h"
 #include "settings/Settings.h"
 
 class TForm2;
@@ -40,7 +40,7 @@ class TForm1 : public QWidget {
   // Closes the dataset. Called by the constructor.
   void FormCreate();
   // "Yeniden Oku": closes the list, reads the saved path into Form2's path field and, when that
-  // names a file, makes it the caption and opens it; otherwise the notice "Dosya bulunamadi...".
+  // names a file, makes it the caption and opens it; otherwise the notice kPluListNotFoundText.
   // An error of the open goes to the error display. Afterwards "Dosya Hazirla-Gonder" is
   // enabled exactly when the list is open.
   void Button1Click();
@@ -53,16 +53,17 @@ class TForm1 : public QWidget {
   void Button3Click();
   // "Kapat": closes the window, which ends the program.
   void Button4Click();
-  // Field6's OnGetText: the stored price for editing; for display the price in lira with the
-  // user's decimal separator (PriceDisplayText). A price that is no number raises the
-  // platform's conversion error, which the grid shows in the cell.
+  // The price field's OnGetText (PriceGetText): the stored price for editing; for display the
+  // price in lira with the user's decimal separator (UserDecimalSeparator, as at the last
+  // reload). A price that is no number raises the platform's conversion error, which the grid
+  // shows in the cell.
   void SdfDataSet1Field6GetText(TField& sender, std::string& text, bool displayText);
 
   TDBGrid& DBGrid1() const;
   QPushButton& Button2() const;
 
   // Components in the window's design. The dataset is set up by SetUpPluList; Fields are its
-  // five persistent fields, owned by it.
+  // five persistent fields, owned by it. The grid shows the columns of kPluColumns.
   TDataSource DataSource1;
   TSdfDataSet SdfDataSet1;
   const TPluListFields Fields;
@@ -75,4 +76,5 @@ class TForm1 : public QWidget {
   const std::unique_ptr<Ui::TForm1> ui;
   const std::string FSettingsPath;
   TForm2* FForm2 = nullptr;
+  std::string FDecimalSeparator;
 };

@@ -187,10 +187,11 @@ TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
 TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat) {
   Write("PLU.CSV", kList);
   WriteGonderBat();
-  Write("PLUDAT", "old PLUDAT");
+  fs::permissions(Write("PLUDAT", "old PLUDAT"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Reload();
   {
-    const WithoutRootRights asNobody;  // the directory is root's own and not open to others
+    const ReadOnlyDirectory readOnly(dir);
     Send();
   }
   ASSERT_EQ(shown.size(), 1u);
@@ -318,35 +319,35 @@ TEST_F(Form1Test, PricesShowWithTheLocalesSeparatorAndBadOnesAreMarked) {
         "1,A,1,1,0,1250\r\n2,B,1,2,0,5\r\n3,C,1,3,0,-100\r\n4,D,1,4,0,1234567\r\n"
         "5,E,1,5,0,12.5\r\n6,F,1,6,0,\r\n7,G,1,7,0,abc\r\n");
   struct Case {
-    QLocale locale;
+    const char* locale;  // as LC_ALL names it
     QStringList prices;
     QStringList notes;  // the rows whose price is no number there
   } cases[] = {
-      {QLocale::c(),
+      {"C",
        {"12.50", "0.05", "-1.00", "12345.67", "0.13", "", "abc"},
        {"", "", "", "", "", "'' is not a valid floating point value",
         "'abc' is not a valid floating point value"}},
-      {QLocale(QLocale::Turkish, QLocale::Turkey),
+      {"tr_TR.UTF-8",
        {"12,50", "0,05", "-1,00", "12345,67", "12.5", "", "abc"},
        {"", "", "", "", "'12.5' is not a valid floating point value",
         "'' is not a valid floating point value", "'abc' is not a valid floating point value"}},
   };
   Grid().resize(Grid().width(), 400);  // room for every row
   for (const auto& c : cases) {
-    QLocale::setDefault(c.locale);
+    ::setenv("LC_ALL", c.locale, 1);
     Reload();
-    ASSERT_EQ(Grid().RowCount(), 7) << c.locale.name().toStdString();
+    ASSERT_EQ(Grid().RowCount(), 7) << c.locale;
     QStringList prices, notes;
     for (int row = 0; row < 7; ++row) {
       prices << Grid().Cell(row, 4).Text;
       notes << Grid().Cell(row, 4).Note;
     }
-    EXPECT_EQ(prices, c.prices) << c.locale.name().toStdString();
-    EXPECT_EQ(notes, c.notes) << c.locale.name().toStdString();
+    EXPECT_EQ(prices, c.prices) << c.locale;
+    EXPECT_EQ(notes, c.notes) << c.locale;
     Grid().grab();  // paints the marked cells without an error display
   }
   // Edit text is the stored text.
   Form1().SdfDataSet1.First();
-  EXPECT_EQ(Form1().Fields.Field6.Text(), "1250");
+  EXPECT_EQ(Form1().Fields.Price.Text(), "1250");
   EXPECT_TRUE(shown.empty());
 }

@@ -16,6 +16,7 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/widgets/Application.h"
+#include "ui/WindowTest.h"
 
 namespace fs = std::filesystem;
 
@@ -23,31 +24,15 @@ namespace {
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-struct TShownBox {
-  QString Title, Text;
-  QMessageBox::Icon Icon;
-};
-
-class Form2Test : public testing::Test {
+class Form2Test : public WindowTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_form2_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    WindowTest::SetUp();
     fs::create_directories(dir / "lists");
-    oldCwd = fs::current_path();
-    fs::current_path(dir);
-    ini = (dir / "Ayarlar.ini").string();
-    Application().RunMessageBox = [this](QMessageBox& box) {
-      shown.push_back({box.windowTitle(), box.text(), box.icon()});
-    };
   }
   void TearDown() override {
-    Application().RunMessageBox = nullptr;
     TOpenDialog::Chooser = nullptr;
-    fs::current_path(oldCwd);
-    fs::remove_all(dir);
+    WindowTest::TearDown();
   }
   template <typename T>
   static T* Child(QWidget& form, const char* name) {
@@ -58,10 +43,6 @@ class Form2Test : public testing::Test {
     QTest::mouseClick(Child<QPushButton>(form, button), Qt::LeftButton);
   }
   std::string Saved() const { return fs::exists(ini) ? ReadFileBytes(ini) : "<no file>"; }
-
-  fs::path dir, oldCwd;
-  std::string ini;
-  std::vector<TShownBox> shown;
 };
 
 }  // namespace

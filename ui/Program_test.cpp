@@ -100,15 +100,17 @@ TEST_F(ProgramTest, StartUpShowsTheDesignedWindowWithNothingLoaded) {
   EXPECT_FALSE(list.FirstLineAsSchema());
   EXPECT_TRUE(list.FileMustExist());
   EXPECT_EQ(list.Schema().Count(), 21);
-  const char* names[] = {"Field1", "Field2", "Field4", "Field8", "Field6"};
+  // The PLU list's fields, in the order that plu/PluList_test.cpp shows by their names.
+  const TStringField* fields[] = {&form.Fields.Sequence, &form.Fields.Name, &form.Fields.Code,
+                                  &form.Fields.Flag, &form.Fields.Price};
   const int displayWidths[] = {10, 22, 15, 13, 11};
   ASSERT_EQ(list.Fields().Count(), 5);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(list.Fields()[i].FieldName(), names[i]);
+    EXPECT_EQ(&list.Fields()[i], fields[i]) << i;
     EXPECT_EQ(list.Fields()[i].Size(), 65);
     EXPECT_EQ(list.Fields()[i].DisplayWidth(), displayWidths[i]);
   }
-  EXPECT_TRUE(static_cast<bool>(form.Fields.Field6.OnGetText));
+  EXPECT_TRUE(static_cast<bool>(form.Fields.Price.OnGetText));
 }
 
 TEST_F(ProgramTest, TabGoesThroughTheButtonsThenTheGrid) {

@@ -1,15 +1,6 @@
 #include "platform/classes/FileStream.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdint>
-#include <cstdlib>
-
+#include "platform/classes/TempFileName.h"
 #include "platform/sysutils/FileUtils.h"
 
 namespace {
@@ -26,81 +17,56 @@ constexpr std::size_t kWriteChunk = 1 << 20;
       Format("Cannot create file \"%s\". %s", fullPath.c_str(), SysErrorMessage(err).c_str()));
 }
 
+// The file's own name, without its directory.
+std::string BaseName(const std::string& path) { return path.substr(ExtractFilePath(path).size()); }
+
 }  // namespace
 
-void AdviseHugePages(void* data, std::size_t size) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  if (size < 2 * kHuge) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 std::string ReadFileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseOpen(path, errno);
-  struct stat st;
   std::string bytes;
-  // One byte more than the size, so that the read which finds the end needs no second block:
-  // growing a block of a whole list would copy it and hold both at once.
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
-    AdviseHugePages(bytes.data(), bytes.capacity());
-  }
-  // Read to the end whatever fstat said: the file may grow, and pipes report no size.
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.capacity() == used) bytes.reserve(used + (used >> 1) + 65536);
-    bytes.resize(bytes.capacity());
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      RaiseOpen(path, err);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(used);
+  if (const int err = ReadWholeFile(path, bytes)) RaiseOpen(path, err);
   return bytes;
 }
 
 TSafeFileWriter::TSafeFileWriter(const std::string& path) {
-  FTarget = ExpandFileName(path);
-  // Replace the file a link names, not the link itself.
-  if (char* real = ::realpath(FTarget.c_str(), nullptr)) {
-    FTarget = real;
-    std::free(real);
-  }
-  struct stat st;
-  const bool exists = ::stat(FTarget.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) RaiseCreate(FTarget, EISDIR);
+  const std::string fullPath = ExpandFileName(path);
+  if (const int err = ResolveTarget(fullPath, FTarget)) RaiseCreate(fullPath, err);
+  const TSysFileFacts facts = InspectTarget(FTarget);
   // A file the user may not write stays untouched, as truncating it would have failed too.
-  if (exists && ::access(FTarget.c_str(), W_OK) != 0) RaiseCreate(FTarget, errno);
+  if (facts.Exists && !facts.MayWrite) RaiseCreate(FTarget, facts.WriteError);
 
-  std::string pattern =
-      ExtractFilePath(FTarget) + "." + FTarget.substr(FTarget.rfind('/') + 1) + ".XXXXXX";
-  FFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (FFd < 0) RaiseCreate(FTarget, errno);
-  FTempPath = pattern;
-  const mode_t mode = exists ? (st.st_mode & 07777) : [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  ::fchmod(FFd, mode);
+  const std::string base = BaseName(FTarget);
+  const std::string dir = ExtractFilePath(FTarget);
+  for (const std::string& name : NamesIn(dir))
+    if (IsTempFileName(name, base)) RemoveUnusedTemp(dir + name);
+
+  if (facts.Exists && facts.LinkCount > 1) {
+    OpenInPlace();
+    return;
+  }
+  const int err = FFile.CreateTemp(FTarget, facts.Exists, [this] { return NextTempName(); });
+  // The file may be written where the directory may not (a shared folder): as careful editors
+  // do, write it in place rather than refuse a save that the file allows.
+  if (err != 0 && facts.Exists && IsPermissionError(err)) {
+    OpenInPlace();
+    return;
+  }
+  if (err != 0) RaiseCreate(FTarget, err);
   FBuffer.reserve(kWriteChunk);
 }
 
-TSafeFileWriter::~TSafeFileWriter() { Discard(); }
+void TSafeFileWriter::OpenInPlace() {
+  if (const int err = FFile.OpenExisting(FTarget)) RaiseCreate(FTarget, err);
+  FInPlace = true;
+  FBuffer.reserve(kWriteChunk);
+}
 
-void TSafeFileWriter::Discard() noexcept {
-  if (FFd >= 0) ::close(FFd);
-  FFd = -1;
-  if (!FTempPath.empty()) ::unlink(FTempPath.c_str());
-  FTempPath.clear();
+std::string TSafeFileWriter::NextTempName() const {
+  return NewTempFileName(BaseName(FTarget));
+}
+
+TSafeFileWriter::~TSafeFileWriter() {
+  if (!FCommitted) FFile.Discard();
 }
 
 void TSafeFileWriter::Write(std::string_view bytes) {
@@ -116,24 +82,28 @@ void TSafeFileWriter::Write(std::string_view bytes) {
 }
 
 void TSafeFileWriter::Flush() {
-  std::size_t done = 0;
-  while (done < FBuffer.size()) {
-    const ssize_t n = ::write(FFd, FBuffer.data() + done, FBuffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError("Stream write error");
-    done += static_cast<std::size_t>(n);
+  // In place the old content goes only when the new starts to replace it: a failure before
+  // (in building what is to be written) leaves the file as it was.
+  if (FInPlace && !FEmptied) {
+    if (FFile.Truncate() != 0) throw EWriteError("Stream write error");
+    FEmptied = true;
   }
+  if (FFile.Write(FBuffer.data(), FBuffer.size()) != 0) throw EWriteError("Stream write error");
   FBuffer.clear();
 }
 
 void TSafeFileWriter::Commit() {
   Flush();
-  // close() is where some file systems report a full disk.
-  const int fd = FFd;
-  FFd = -1;
-  if (::close(fd) != 0) throw EWriteError("Stream write error");
-  if (::rename(FTempPath.c_str(), FTarget.c_str()) != 0) RaiseCreate(FTarget, errno);
-  FTempPath.clear();
+  // Without the flush a power cut soon after the rename can leave an empty or partial file
+  // under the target's name, the very thing the replace is there to prevent.
+  if (FFile.FlushToDisk() != 0) throw EWriteError("Stream write error");
+  if (!FInPlace) {
+    if (const int err = FFile.MoveOver(FTarget, [this] { return NextTempName(); }))
+      RaiseCreate(FTarget, err);
+  }
+  FCommitted = true;
+  // The flush above has reported any error that a close could; the file is in place by now.
+  FFile.Close();
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {

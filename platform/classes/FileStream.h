@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/classes/SysFile.h"
 #include "platform/sysutils/Exception.h"
 
 class EStreamError : public Exception {
@@ -36,13 +37,29 @@ void AdviseHugePages(void* data, std::size_t size);
 // Returns every byte of the file. Raises EFOpenError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 
-// Writes a file so that it is either complete or untouched: the bytes go to a temporary file
-// in the same directory, which is renamed over the target only by Commit(). An existing
-// target keeps its permission bits; a link is followed to the file it names. Destroying the
-// writer without Commit() (on any error) removes the temporary file and leaves the target as
-// it was.
-// Raises EFCreateError when the target cannot be written (a read-only file or directory, a
-// missing directory) and EWriteError when a write or the final flush is cut short.
+// Writes a file so that it is either complete or untouched, even across a crash or a power
+// cut. The bytes go to a temporary file in the target's directory, which Commit() flushes to
+// the disk, puts in the target's place in one step, and makes lasting by flushing the
+// directory. The new file keeps an existing target's permission bits and, where the process
+// may (root may), its owner and group; a new one gets the bits the process gives any new file.
+// A symbolic link is followed to the file it names, which is written (or, for a link to a file
+// that does not exist yet, created); the link stays. Where the system offers unnamed files
+// (Linux) the temporary file has no name until it is complete, so a process killed meanwhile
+// leaves nothing behind; elsewhere it is ".NAME.XXXXXX" beside the target, and each writer of
+// the target removes those that a killed run left (never one that a running writer holds).
+//
+// The target is written in place instead (emptied when the first bytes go out, at the latest
+// at Commit(), then written and flushed) when it has several names (hard links), which a
+// replace would split, or when it may be written but no temporary file can be made beside it
+// or given its permission bits for want of the right (a directory the user may not write). A
+// failure after the emptying then leaves it short: what it held is lost. A failure before
+// then leaves it as it was.
+//
+// Destroying the writer without Commit() (on any error) removes the temporary file and leaves
+// the target as it was (in place: as it was, or short, as above).
+// Raises EFCreateError when the target cannot be written (a read-only file, a directory, a
+// missing directory, or a read-only directory when the file does not exist yet) and
+// EWriteError when a write or a flush is cut short (a full disk).
 class TSafeFileWriter {
  public:
   explicit TSafeFileWriter(const std::string& path);
@@ -52,16 +69,19 @@ class TSafeFileWriter {
 
   // Buffered; raises EWriteError when the system refuses bytes.
   void Write(std::string_view bytes);
-  // Flushes, closes and renames into place.
+  // Writes what is buffered, flushes it to the disk and puts the file in place.
   void Commit();
 
  private:
+  void OpenInPlace();
   void Flush();
-  void Discard() noexcept;
+  std::string NextTempName() const;
 
-  std::string FTarget;    // full path of the file being replaced
-  std::string FTempPath;  // the temporary file beside it
-  int FFd = -1;
+  std::string FTarget;  // full path of the file being written, links followed
+  TSysFile FFile;       // the temporary file, or the target itself when in place
+  bool FInPlace = false;
+  bool FEmptied = false;  // in place: the old content is gone
+  bool FCommitted = false;
   std::string FBuffer;
 };
 

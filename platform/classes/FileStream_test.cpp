@@ -1,11 +1,16 @@
 #include "platform/classes/FileStream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "platform/classes/TempFileName.h"
 #include "platform/classes/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -90,4 +95,166 @@ TEST_F(FileStreamTest, WritesThroughALinkToItsFile) {
   WriteFileBytes(link.string(), "new");
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadFileBytes(real.string()), "new");
+}
+
+namespace {
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+}  // namespace
+
+TEST_F(FileStreamTest, WritesInPlaceWhereAReplaceWouldLoseSomething) {
+  // A second name would be split from the new file; a directory that may not be written has
+  // no room for a temporary file, though the file itself may be written.
+  const struct Case {
+    const char* what;
+    bool secondName;
+    bool readOnlyDirectory;
+  } cases[] = {{"hard link", true, false}, {"read-only directory", false, true}};
+  for (const Case& c : cases) {
+    const auto target = dir / "list.csv";
+    std::ofstream(target) << "old content, longer than the new";
+    AllowEveryone(target);
+    if (c.secondName) fs::create_hard_link(target, dir / "other name");
+    const ino_t inode = InodeOf(target);
+    {
+      std::optional<ReadOnlyDirectory> readOnly;
+      if (c.readOnlyDirectory) readOnly.emplace(dir);
+      WriteFileBytes(target.string(), "new");
+    }
+    EXPECT_EQ(ReadFileBytes(target.string()), "new") << c.what;
+    EXPECT_EQ(InodeOf(target), inode) << c.what;
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::all) << c.what;
+    if (c.secondName) {
+      EXPECT_EQ(ReadFileBytes((dir / "other name").string()), "new") << c.what;
+    }
+    EXPECT_EQ(FilesIn(), c.secondName ? 2 : 1) << c.what;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}
+
+TEST_F(FileStreamTest, AFileThatMayNotBeWrittenIsRefusedWhereverItLies) {
+  const auto target = dir / "list.csv";
+  std::ofstream(target) << "old";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const ReadOnlyDirectory readOnly(dir);
+  for (const fs::path& path : {target, dir / "new.csv"}) {
+    try {
+      WriteFileBytes(path.string(), "new");
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot create file \"" + path.string() + "\". Permission denied");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(target.string()), "old");
+  EXPECT_EQ(FilesIn(), 1);
+}
+
+TEST_F(FileStreamTest, WritesThroughLinksToTheFileTheyNameAndCreatesAMissingOne) {
+  const struct Case {
+    const char* what;
+    const char* linkText;  // as the link holds it, from dir/links
+    bool exists;
+  } cases[] = {
+      {"absolute, to an existing file", "", true},
+      {"relative, to an existing file", "../files/real", true},
+      {"relative, to a missing file", "../files/real", false},
+      {"absolute, to a missing file", "", false},
+      {"to a link to a missing file", "hop", false},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(dir / "links");
+    fs::create_directories(dir / "files");
+    const auto real = dir / "files" / "real";
+    if (c.exists) std::ofstream(real) << "old";
+    const auto link = dir / "links" / "link";
+    const std::string text = *c.linkText ? c.linkText : real.string();
+    if (text == "hop") fs::create_symlink("../files/real", dir / "links" / "hop");
+    fs::create_symlink(text, link);
+    WriteFileBytes(link.string(), "new");
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(link).string(), text) << c.what;
+    EXPECT_EQ(ReadFileBytes(real.string()), "new") << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "files"), fs::directory_iterator()), 1)
+        << c.what;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}
+
+TEST_F(FileStreamTest, KeepsTheOwnerAndGroupWhereTheProcessMay) {
+  const auto target = dir / "PLUDAT";
+  std::ofstream(target) << "old";
+  uid_t owner = ::geteuid();
+  gid_t group = ::getegid();
+  if (owner == 0) {
+    owner = group = 65534;  // root may give the file to anyone, and must keep it theirs
+  } else {
+    // An ordinary user may only move a file to another group of theirs.
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+      if (groups[i] != group) group = groups[i];
+    if (group == ::getegid()) GTEST_SKIP() << "the account has no second group to keep";
+  }
+  ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+  WriteFileBytes(target.string(), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, owner);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(ReadFileBytes(target.string()), "new");
+}
+
+TEST_F(FileStreamTest, RemovesTheLeftoversOfItsOwnNameAndNothingElse) {
+  const auto target = dir / "PLUDAT";
+  std::ofstream(target) << "old";
+  const std::string leftover = NewTempFileName("PLUDAT");
+  std::ofstream(dir / leftover) << "left by a killed run";
+  const std::string lookAlike = ".PLUDAT.backup";
+  ASSERT_FALSE(IsTempFileName(lookAlike, "PLUDAT"));
+  // Each one is kept: a file of the user's own, another file's leftover, a directory, and one
+  // that a writer running meanwhile holds.
+  const std::string others[] = {lookAlike, NewTempFileName("PLU.CSV"), NewTempFileName("PLUDA"),
+                                "." + leftover};
+  for (const std::string& name : others) std::ofstream(dir / name) << "keep";
+  const std::string directory = NewTempFileName("PLUDAT");
+  fs::create_directory(dir / directory);
+  const std::string held = NewTempFileName("PLUDAT");
+  std::ofstream(dir / held) << "being written";
+  const int fd = ::open((dir / held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+  WriteFileBytes(target.string(), "new");
+  ::close(fd);
+  EXPECT_EQ(ReadFileBytes(target.string()), "new");
+  EXPECT_FALSE(fs::exists(dir / leftover));
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::is_directory(dir / directory));
+  EXPECT_TRUE(fs::exists(dir / held));
+}
+
+TEST_F(FileStreamTest, TwoWritersOfOneFileAtOnceEachReplaceItWhole) {
+  const auto target = dir / "PLUDAT";
+  std::ofstream(target) << "old";
+  const std::string first(3 << 20, 'a');  // more than the buffer: it reaches the disk
+  TSafeFileWriter a(target.string());
+  a.Write(first);
+  {
+    TSafeFileWriter b(target.string());  // its clean-up must leave a's file alone
+    b.Write("second");
+    b.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(target.string()), "second");
+  a.Commit();
+  EXPECT_EQ(ReadFileBytes(target.string()), first);
+  EXPECT_EQ(FilesIn(), 1);
 }

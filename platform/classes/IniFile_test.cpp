@@ -1,6 +1,7 @@
 #include "platform/classes/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,15 +16,6 @@ namespace {
 
 class IniFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_ini_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path = (dir / "Ayarlar.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
   int FilesIn() const {
     return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
@@ -37,11 +29,18 @@ class IniFileTest : public testing::Test {
       EXPECT_EQ(std::string(e.what()), "Unable to write to " + fullPath);
     }
   }
-  fs::path dir;
-  std::string path;
+  const TempDir files;
+  const fs::path dir = files.Dir();
+  const std::string path = files.Path("Ayarlar.ini");
 };
 
 const std::string kLong2047(2047, 'a');
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
 
 }  // namespace
 
@@ -190,20 +189,43 @@ TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
   SKIP_ON_WINDOWS("a directory's read-only mark does not stop writes, and there is no root to drop");
   const std::string before = "[Settings]\r\nDY=old.csv\r\n";
   WriteFileBytes(path, before);
-  fs::permissions(path, fs::perms::all, fs::perm_options::add);
-  const fs::path other = dir / "other.ini";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::path sub = dir / "sub";
+  fs::create_directory(sub);
+  AllowEveryone(sub);
+  const fs::path other = sub / "other.ini";
   WriteFileBytes(other.string(), before);
   fs::permissions(other, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   {
+    const ReadOnlyDirectory readOnly(dir);
+    TIniFile inReadOnlyDirectory(path);
+    ExpectRefused(inReadOnlyDirectory, "Settings", "DY", "new.csv", path);
+    TIniFile missing((dir / "new.ini").string());
+    ExpectRefused(missing, "Settings", "DY", "new.csv", (dir / "new.ini").string());
+  }
+  {
     const WithoutRootRights asNobody;
-    TIniFile inDirectory(path);  // the file may be written, not its directory (root's own)
-    ExpectRefused(inDirectory, "Settings", "DY", "new.csv", path);
-    TIniFile readOnly(other.string());
+    TIniFile readOnly(other.string());  // in a directory that may be written
     ExpectRefused(readOnly, "Settings", "DY", "new.csv", other.string());
   }
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(ReadFileBytes(other.string()), before);
   EXPECT_EQ(FilesIn(), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(sub), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniFileTest, WriteToAWritableFileInADirectoryThatIsNotIsDoneInPlace) {
+  WriteFileBytes(path, "; kept\r\n[Settings]\r\nDY=old.csv\r\n");
+  AllowEveryone(path);
+  const ino_t inode = InodeOf(path);
+  {
+    const ReadOnlyDirectory readOnly(dir);
+    TIniFile ini(path);
+    ini.WriteString("Settings", "DY", "new.csv");
+  }
+  EXPECT_EQ(ReadFileBytes(path), "; kept\r\n[Settings]\r\nDY=new.csv\r\n");
+  EXPECT_EQ(InodeOf(path), inode);
+  EXPECT_EQ(FilesIn(), 1);
 }
 
 TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile) {

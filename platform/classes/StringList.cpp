@@ -132,10 +132,10 @@ void TStringList::SetValues(std::string_view name, std::string_view value) {
     Add(line);
 }
 
-void TStringList::SetText(std::string text) {
+bool TStringList::SetText(std::string text) {
   Clear();
-  if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-    text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+  const void* const nul = std::memchr(text.data(), '\0', text.size());
+  if (nul) text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
   FBlock = std::move(text);
   const char* const base = FBlock.data();
   const char* const end = base + FBlock.size();
@@ -175,6 +175,7 @@ void TStringList::SetText(std::string text) {
       if (p == end) break;  // a final CR adds no empty line after it
     }
   }
+  return nul != nullptr;
 }
 
 std::string TStringList::Text() const {
@@ -189,7 +190,7 @@ std::string TStringList::Text() const {
   return out;
 }
 
-void TStringList::LoadFromFile(const std::string& path) { SetText(ReadFileBytes(path)); }
+bool TStringList::LoadFromFile(const std::string& path) { return SetText(ReadFileBytes(path)); }
 
 void TStringList::SaveToFile(const std::string& path) const {
   TSafeFileWriter writer(path);

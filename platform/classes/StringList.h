@@ -55,8 +55,9 @@ class TStringList {
   void SetValues(std::string_view name, std::string_view value);
 
   // Replaces the list with the lines of text: a line ends at CR, LF or CR LF; a NUL ends the
-  // text; a last line without a line end counts; the values are all 0.
-  void SetText(std::string text);
+  // text; a last line without a line end counts; the values are all 0. Returns true when a
+  // NUL ended the text, so that the bytes from it on are not in the list.
+  bool SetText(std::string text);
   // Every line followed by CR LF, the last one included.
   std::string Text() const;
 
@@ -68,8 +69,8 @@ class TStringList {
   // A semicolon is an ordinary character, as are those of codes 0 and 128 and up.
   void SetCommaText(std::string_view text);
 
-  // Loads the file's bytes as SetText does. Raises EFOpenError.
-  void LoadFromFile(const std::string& path);
+  // Loads the file's bytes as SetText does, with its answer. Raises EFOpenError.
+  bool LoadFromFile(const std::string& path);
   // Writes Text() to the file, which is complete or untouched (TSafeFileWriter).
   // Raises EFCreateError or EWriteError.
   void SaveToFile(const std::string& path) const;

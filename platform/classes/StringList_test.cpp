@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/classes/FileStream.h"
+#include "platform/classes/TestFiles.h"
 
 namespace {
 
@@ -91,8 +92,26 @@ TEST(StringList, NameValueAccessIgnoresLetterCase) {
             (std::vector<std::string>{"CODE=5", "Name", "=12", "Price=6=7", "Unit=kg"}));
 }
 
+TEST(StringList, SetTextSaysWhetherANulEndedTheText) {
+  struct Case {
+    std::string text;
+    bool cut;
+  } cases[] = {
+      {"", false},
+      {"ab\r\ncd", false},
+      {std::string("ab\0cd", 5), true},
+      {std::string("ab\r\n\0", 5), true},
+      {std::string("\0", 1), true},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    EXPECT_EQ(list.SetText(c.text), c.cut) << "text: " << testing::PrintToString(c.text);
+  }
+}
+
 TEST(StringList, SavesWithCrLfAfterEveryLineAndLoadsBack) {
-  const auto path = std::filesystem::temp_directory_path() / "kelvaro_stringlist_save.txt";
+  const TempDir dir;
+  const std::filesystem::path path = dir.Path("save.txt");
   TStringList list;
   list.Add("a");
   list.Add("");
@@ -104,7 +123,6 @@ TEST(StringList, SavesWithCrLfAfterEveryLineAndLoadsBack) {
   EXPECT_EQ(Lines(back), Lines(list));
   TStringList().SaveToFile(path.string());
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  std::filesystem::remove(path);
 }
 
 TEST(StringList, CommaTextSplitsIntoItems) {

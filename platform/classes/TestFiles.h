@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/classes/FileStream.h"
@@ -50,6 +51,7 @@ class TempDir {
   std::string Path(const std::string& name) const {
     return (FPath / std::filesystem::path(name).make_preferred()).string();
   }
+  const std::filesystem::path& Dir() const { return FPath; }
 
  private:
   std::filesystem::path FPath;
@@ -74,6 +76,12 @@ class WithoutRootRights {
   WithoutRootRights() { ADD_FAILURE() << "Windows has no root to drop"; }
 };
 inline void AllowEveryone(const std::filesystem::path&) {}
+class ReadOnlyDirectory {
+ public:
+  explicit ReadOnlyDirectory(const std::filesystem::path&) {
+    ADD_FAILURE() << "Windows has no directory that a test can make read-only";
+  }
+};
 inline TChildRun RunInChild(const std::function<int()>&) {
   ADD_FAILURE() << "Windows has no fork";
   return {};
@@ -150,11 +158,38 @@ class WithoutRootRights {
   bool FWasRoot;
 };
 
-// Opens a directory to every user, for files that a test running WithoutRootRights makes.
+// Opens a directory (or a file) to every user, for what a test running WithoutRootRights
+// makes or writes.
 inline void AllowEveryone(const std::filesystem::path& dir) {
   std::filesystem::permissions(dir, std::filesystem::perms::all,
                                std::filesystem::perm_options::add);
 }
+
+// While it lives, the running account may not create or remove files in dir, whoever it is:
+// the directory loses its write bits, and a process that runs as root runs as nobody, whom
+// the bits stop (WithoutRootRights). A file in it that the test wants written must be open to
+// every user (AllowEveryone); one that it wants refused must be read-only to all.
+class ReadOnlyDirectory {
+ public:
+  explicit ReadOnlyDirectory(const std::filesystem::path& dir)
+      : FDir(dir), FOld(std::filesystem::status(dir).permissions()) {
+    namespace fs = std::filesystem;
+    fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    FAsNobody.emplace();
+  }
+  ~ReadOnlyDirectory() {
+    FAsNobody.reset();
+    std::filesystem::permissions(FDir, FOld);
+  }
+  ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+  ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+
+ private:
+  const std::filesystem::path FDir;
+  const std::filesystem::perms FOld;
+  std::optional<WithoutRootRights> FAsNobody;
+};
 
 // What a piece of work run in a child process of its own came to: its exit status (-1 when a
 // signal ended it, as a sanitizer's or the system's out-of-memory end does) and the most memory

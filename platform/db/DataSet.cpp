@@ -1,31 +1,9 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/db/DataSource.h"
-
-namespace {
-
-TExceptionHandler& ApplicationHandler() {
-  static TExceptionHandler handler;
-  return handler;
-}
-
-}  // namespace
-
-void SetApplicationExceptionHandler(TExceptionHandler handler) {
-  ApplicationHandler() = std::move(handler);
-}
-
-void HandleApplicationException(const std::exception& e) {
-  if (dynamic_cast<const EAbort*>(&e)) return;
-  if (ApplicationHandler())
-    ApplicationHandler()(e);
-  else
-    std::fprintf(stderr, "%s\n", e.what());
-}
 
 TDataSet::TDataSet() = default;
 

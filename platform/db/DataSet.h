@@ -24,13 +24,6 @@
 class TDataSource;
 class TDataLink;
 
-// Where exceptions go that must not leave the call they happen in (a failing OnFilterRecord,
-// a failing write-back while a dataset is destroyed): the application's exception handler.
-// The window installs its error display here; by default the text goes to stderr.
-using TExceptionHandler = std::function<void(const std::exception&)>;
-void SetApplicationExceptionHandler(TExceptionHandler handler);
-void HandleApplicationException(const std::exception& e);
-
 class TDataSet : public TComponent {
  public:
   using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
@@ -102,9 +95,15 @@ class TDataSet : public TComponent {
   TField& FieldByName(const std::string& name) const;
 
   // Reads a field's value from the buffer the state selects into dest (at least the field's
-  // DataSize() bytes; nullptr: only ask whether there is a value). Returns whether it has one.
+  // DataSize() bytes; nullptr: only ask whether there is a value). Returns whether it has one;
+  // false when the state selects no buffer. Called by the fields at any time; must not move
+  // the cursor.
   virtual bool GetFieldData(const TField& field, char* dest) const = 0;
-  // Writes a field's value (a zero-ended text; nullptr: a null assignment).
+  // Writes a field's value (a zero-ended text; nullptr: a null assignment) into the buffer the
+  // state selects, then tells the links (deFieldChange) outside the temporary states. Raises
+  // "Dataset not in edit or insert mode" (named) outside dsEdit, dsInsert and the states that
+  // own a buffer. The base, for a dataset that cannot be written, raises "Field '%s' cannot
+  // be modified".
   virtual void SetFieldData(TField& field, const char* value);
 
   bool AutoCalcFields() const { return FAutoCalcFields; }
@@ -143,30 +142,84 @@ class TDataSet : public TComponent {
 
  protected:
   // --- Overrides a concrete dataset provides --------------------------------------------------
+  // The host calls these; a dataset never calls the public navigation from them. "The cursor"
+  // is the dataset's own position, which the host moves only through these calls. An error
+  // raised from any of them reaches the caller of the public operation that led to it, after
+  // the host has put its own state back (the failed open runs the close; a failed post,
+  // delete or edit goes through the error events first).
+
+  // Buffers. AllocRecordBuffer: once per buffer the window holds, after InternalOpen and
+  // while the layout of the open stands; returns a zero-filled buffer of the dataset's own
+  // layout, or raises (the open then fails and closes). FreeRecordBuffer: for every buffer
+  // before InternalClose, and when the window shrinks; frees it and leaves buffer null.
   virtual TRecordBuffer AllocRecordBuffer() = 0;
   virtual void FreeRecordBuffer(TRecordBuffer& buffer) = 0;
+  // Fetches the record at the cursor (gmCurrent) or next to it into buffer and leaves the
+  // cursor on it: grOK with the record, its bookmark and the flag bfCurrent in buffer;
+  // grBOF / grEOF when there is none before / after (the cursor stays); grError when the
+  // cursor stands on no record. With doCheck, grError raises instead. The buffer is left as
+  // it was unless the result is grOK. Called while browsing, after a move, by Resync and when
+  // the window fills; the dataset's filter, if any, runs inside it.
   virtual TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) = 0;
+  // InternalOpen: in Open, before any buffer exists; loads the data, builds the field
+  // definitions, makes or binds the fields, sets BookmarkSize; leaves the cursor before the
+  // first record and IsCursorOpen true. May raise; the host then calls InternalClose.
+  // InternalClose: on Close, on destruction and after a failed open, with no buffer left;
+  // writes back what it must, unbinds (and for DefaultFields destroys) the fields and leaves
+  // IsCursorOpen false. A failure it raises ends the close all the same: the dataset is
+  // inactive.
   virtual void InternalOpen() = 0;
   virtual void InternalClose() = 0;
+  // Builds FieldDefs: from the open cursor (IsCursorOpen), or on a closed dataset opened for
+  // information only, after which the host runs InternalClose. Called by FieldDefs().Update()
+  // and by InternalOpen. May raise the field-definition errors. A dataset whose buffers
+  // depend on its definitions refuses it while active.
   virtual void InternalInitFieldDefs() = 0;
+  // True while the data is there to be fetched; asked at any time, so it must not raise.
   virtual bool IsCursorOpen() const = 0;
+  // Put the cursor before the first record / after the last; no fetch, no error.
   virtual void InternalFirst() = 0;
   virtual void InternalLast() = 0;
+  // Reports an error that may not leave the call it happened in (an open that form loading
+  // started); the base hands it to HandleApplicationException.
   virtual void InternalHandleException(const std::exception& e);
+  // InternalInitRecord: for the new record's buffer in Insert and Append, before the
+  // bookmark flag is set; empties the record's own data. ClearCalcFields: then, and before
+  // OnCalcFields; zeroes the calculated-field area. Neither touches the record info.
   virtual void InternalInitRecord(TRecordBuffer buffer);
   virtual void ClearCalcFields(TRecordBuffer buffer);
+  // The number of records (-1: unknown); asked at any time while active, so cheap.
   virtual int GetRecordCount() const { return -1; }
+  // The active record's number from 1 (-1: none or unknown).
   virtual int GetRecNo() const { return -1; }
+  // False refuses Edit, Insert and Append with "Cannot modify a read-only dataset".
   virtual bool GetCanModify() const { return true; }
+  // The record info of a buffer the dataset filled: its bookmark (BookmarkSize bytes, copied
+  // to or from data) and its bookmark flag. The host sets them on the new record in Insert
+  // and Append (bfInserted with the bookmark of the record it goes in front of, bfBOF, bfEOF)
+  // and reads the flag to put the cursor back on a buffer. No errors.
   virtual void GetBookmarkData(TRecordBuffer buffer, void* data) const;
   virtual void SetBookmarkData(TRecordBuffer buffer, const void* data);
   virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const;
   virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag);
+  // Puts the cursor on the record of a bookmark (GotoBookmark, then Resync); raises when the
+  // record is gone.
   virtual void InternalGotoBookmark(const void* bookmark);
+  // Puts the cursor on the record in buffer (flag bfCurrent or bfInserted), before the host
+  // fetches next to it or posts or deletes it. Raises when the record is gone.
   virtual void InternalSetToRecord(TRecordBuffer buffer);
+  // InternalAddRecord: stores buffer as a new record, at the cursor or (append) at the end.
+  // InternalPost: in Post, with the cursor on the edited record (dsEdit) or where the new one
+  // goes (dsInsert); stores the active buffer. InternalDelete: in Delete, with the cursor on
+  // the active record; removes it and leaves the cursor on the record that takes its place
+  // (the new last one at the end). The host resyncs the window after each; a raise goes
+  // through OnPostError / OnDeleteError and leaves the state as it was. Where the base gives
+  // a body (these and the record-info calls above), it does nothing.
   virtual void InternalAddRecord(TRecordBuffer buffer, bool append);
   virtual void InternalDelete();
   virtual void InternalPost();
+  // Hooks at the start of an edit, an insert or append (after the new buffer is set up) and
+  // a cancel (with the cursor on the active record, before the host resyncs).
   virtual void InternalEdit() {}
   virtual void InternalInsert() {}
   virtual void InternalCancel() {}

@@ -9,5 +9,3 @@ void SetEnv(const std::string& name, const std::string& value) {
 }
 
 void UnsetEnv(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
-
-std::string LocaleDecimalSeparator(const std::string&) { return {}; }

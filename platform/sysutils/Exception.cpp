@@ -15,3 +15,24 @@ std::string Format(const char* fmt, ...) {
   va_end(args);
   return out;
 }
+
+namespace {
+
+TExceptionHandler& ApplicationHandler() {
+  static TExceptionHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetApplicationExceptionHandler(TExceptionHandler handler) {
+  ApplicationHandler() = std::move(handler);
+}
+
+void HandleApplicationException(const std::exception& e) {
+  if (dynamic_cast<const EAbort*>(&e)) return;
+  if (ApplicationHandler())
+    ApplicationHandler()(e);
+  else
+    std::fprintf(stderr, "%s\n", e.what());
+}

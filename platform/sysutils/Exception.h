@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 
 class Exception : public std::exception {
@@ -32,6 +33,14 @@ class EComponentError : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Where exceptions go that must not leave the call they happen in (a failing OnFilterRecord,
+// a failing write-back while a dataset is destroyed): the application's exception handler.
+// The window installs its error display here; with none installed the text goes to stderr.
+// An EAbort is silent and reaches no handler.
+using TExceptionHandler = std::function<void(const std::exception&)>;
+void SetApplicationExceptionHandler(TExceptionHandler handler);
+void HandleApplicationException(const std::exception& e);
 
 // printf-style formatting into a std::string, for the platform's message templates.
 // (MinGW's formats are the C99 ones of __USE_MINGW_ANSI_STDIO, which GCC calls gnu_printf.)

@@ -1,10 +1,12 @@
 #include "platform/sysutils/FileUtils.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -37,6 +39,53 @@ std::string ProgramFileName() {
 std::string ExtractFilePath(const std::string& fileName) {
   const auto slash = fileName.rfind('/');
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+bool DirectoryIsWritable(const std::string& dir) {
+  struct stat st;
+  // AT_EACCESS: judged by the effective ids, the ones a later create is judged by.
+  return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool ForceDirectories(const std::string& dir) {
+  // One mkdir per level rather than std::filesystem::create_directories, whose mode is 0777:
+  // the configuration folder is the user's alone. A level that is there already gives EEXIST.
+  std::size_t end = 0;
+  do {
+    end = dir.find('/', end + 1);
+    if (::mkdir(dir.substr(0, end).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  } while (end != std::string::npos);
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+std::string WithTrailingSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir == "/" ? dir : dir + '/';
+}
+
+}  // namespace
+
+std::string UserConfigFolder() {
+  // A relative $XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return WithTrailingSlash(xdg);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* account = ::getpwuid(::getuid());
+    home = account != nullptr ? account->pw_dir : "/";
+  }
+  return WithTrailingSlash(home) + ".config/";
+}
+
+std::string UserApplicationFolder(const std::string& name) {
+  std::string folder = name;
+  for (char& c : folder)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return UserConfigFolder() + folder + '/';
 }
 
 std::string SysErrorMessage(int errorNumber) { return std::strerror(errorNumber); }

@@ -11,7 +11,7 @@ bool FileExists(const std::string& path);
 std::string ExpandFileName(const std::string& path);
 
 // Makes path an empty file when no file of that name exists; an existing file is left as it
-// is. Returns 0, or the errno of the failure (for SysErrorMessage).
+// is. Returns 0, or the system's error code (for SysErrorMessage).
 int CreateFileIfAbsent(const std::string& path);
 
 // The running program's full file name (the platform's ParamStr(0)).
@@ -21,5 +21,28 @@ std::string ProgramFileName();
 // '\', '/' or ':'), "" when it has none.
 std::string ExtractFilePath(const std::string& fileName);
 
-// The C runtime's text for an errno number, e.g. "No such file or directory".
+// True when the running process may create files in the directory dir (its effective user
+// and groups, as the system judges it: root may write almost anywhere, a read-only file system
+// stops everyone; on Windows, whether a file can be made there). False when dir is missing or
+// is no directory.
+bool DirectoryIsWritable(const std::string& dir);
+
+// Creates the directory dir and every missing parent, each with mode 0700 (less the umask): a
+// folder of the user's own (on Windows with the rights its parent passes on). True when dir
+// exists as a directory afterwards.
+bool ForceDirectories(const std::string& dir);
+
+// The user's own configuration folder, ending in '/': $XDG_CONFIG_HOME when it is an absolute
+// path, otherwise ".config/" in the home directory ($HOME, else the account's entry). On
+// Windows the roaming application data folder, ending in '\': %APPDATA% when it is an
+// absolute path, else the one the system names for the user.
+std::string UserConfigFolder();
+
+// The folder of the application called name within UserConfigFolder(), ending in the
+// separator: by the custom of each system "~/.config/kelvaro/" for "Kelvaro" on POSIX systems
+// (in lower case), "%APPDATA%\Kelvaro\" on Windows.
+std::string UserApplicationFolder(const std::string& name);
+
+// The system's text for an error code, e.g. "No such file or directory": an errno value on
+// POSIX systems, a GetLastError() one on Windows.
 std::string SysErrorMessage(int errorNumber);

@@ -1,12 +1,10 @@
 // The file tests and names of FileUtils.h on Windows: every name goes through the ANSI code
 // page pair, and '\', '/' and ':' all end a directory part.
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
+#include <shlobj.h>
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/sysutils/AnsiText.h"
@@ -31,10 +29,11 @@ std::string ExpandFileName(const std::string& path) {
 }
 
 int CreateFileIfAbsent(const std::string& path) {
-  const int fd = ::_wopen(AnsiToWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                          _S_IREAD | _S_IWRITE);
-  if (fd < 0) return errno;
-  ::_close(fd);
+  const HANDLE file = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+  ::CloseHandle(file);
   return 0;
 }
 
@@ -54,4 +53,66 @@ std::string ExtractFilePath(const std::string& fileName) {
   return end == std::string::npos ? std::string() : fileName.substr(0, end + 1);
 }
 
-std::string SysErrorMessage(int errorNumber) { return std::strerror(errorNumber); }
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string WithTrailingSeparator(std::string dir) {
+  if (!dir.empty() && !IsSeparator(dir.back())) dir += '\\';
+  return dir;
+}
+
+}  // namespace
+
+bool DirectoryIsWritable(const std::string& dir) {
+  if (dir.empty() || !IsDirectory(AnsiToWide(dir))) return false;
+  // Windows keeps the answer in the folder's access list, which only an attempt reads right:
+  // a file is made there and goes again when closed.
+  const std::string probe = WithTrailingSeparator(dir) + ".kelvaro-write-probe-" +
+                            std::to_string(::GetCurrentProcessId()) + "-" +
+                            std::to_string(::GetTickCount64());
+  const HANDLE file = ::CreateFileW(AnsiToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                    nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  return true;
+}
+
+bool ForceDirectories(const std::string& dir) {
+  // Each level in turn; one that exists (a drive, a share) is passed over.
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = dir.find_first_of("\\/", end + 1);
+    const std::wstring level = AnsiToWide(dir.substr(0, end));
+    if (!IsDirectory(level)) ::CreateDirectoryW(level.c_str(), nullptr);
+  }
+  return IsDirectory(AnsiToWide(dir));
+}
+
+std::string UserConfigFolder() {
+  // "C:\..." or "\\server\...": a relative value is ignored, as on POSIX systems.
+  const char* appData = std::getenv("APPDATA");
+  if (appData != nullptr && ((std::isalpha(static_cast<unsigned char>(appData[0])) &&
+                              appData[1] == ':' && IsSeparator(appData[2])) ||
+                             (IsSeparator(appData[0]) && IsSeparator(appData[1]))))
+    return WithTrailingSeparator(appData);
+  wchar_t* known = nullptr;
+  std::string folder;
+  if (::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK)
+    folder = WideToAnsi(known);
+  ::CoTaskMemFree(known);
+  return WithTrailingSeparator(folder.empty() ? ExtractFilePath(ProgramFileName()) : folder);
+}
+
+std::string UserApplicationFolder(const std::string& name) {
+  return UserConfigFolder() + name + '\\';
+}
+
+std::string SysErrorMessage(int errorNumber) {
+  return Win32ErrorMessage(static_cast<unsigned long>(errorNumber));
+}

@@ -51,3 +51,26 @@ TEST(FileUtils, ProgramFileNameNamesThisTest) {
   EXPECT_EQ(ExtractFilePath(name) + (kWindows ? "sysutils_test.exe" : "sysutils_test"), name);
   EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
 }
+
+TEST(FileUtils, DirectoryIsWritableOnlyForAnExistingDirectory) {
+  const auto dir = std::filesystem::temp_directory_path() / "kelvaro_writable_probe";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "file") << "x";
+  EXPECT_TRUE(DirectoryIsWritable(dir.string()));
+  EXPECT_FALSE(DirectoryIsWritable((dir / "file").string()));
+  EXPECT_FALSE(DirectoryIsWritable((dir / "missing").string()));
+  EXPECT_FALSE(DirectoryIsWritable(""));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FileUtils, ForceDirectoriesMakesEveryMissingLevel) {
+  const auto dir = std::filesystem::temp_directory_path() / "kelvaro_force_probe";
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(ForceDirectories((dir / "a" / "b").string() + "/"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "a" / "b"));
+  EXPECT_TRUE(ForceDirectories((dir / "a").string()));  // there already
+  std::ofstream(dir / "file") << "x";
+  EXPECT_FALSE(ForceDirectories((dir / "file").string()));
+  EXPECT_FALSE(ForceDirectories((dir / "file" / "below").string()));
+  std::filesystem::remove_all(dir);
+}

@@ -23,12 +23,6 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, e));
 }
 
-std::string UpperCaseAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = UpCaseAscii(c);
-  return out;
-}
-
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -15,7 +15,6 @@ std::string TrimRight(std::string_view s);
 
 // Upper-cases a to z only; every other byte is left as it is.
 inline char UpCaseAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-std::string UpperCaseAscii(std::string_view s);
 
 // Compares without regard to the letter case of a to z.
 bool SameText(std::string_view a, std::string_view b);

@@ -1,25 +1,20 @@
+// TDBGrid: construction, columns, geometry, reading the dataset and following it. Painting
+// is in DBGridPaint.cpp, keys, mouse and the scroll bar in DBGridInput.cpp.
 #include "platform/widgets/DBGrid.h"
 
-#include <QApplication>
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
-#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
-#include "platform/widgets/Application.h"
+#include "platform/sysutils/ScopeGuard.h"
 #include "platform/widgets/CellText.h"
 
 namespace {
 
-constexpr int kTextPadding = 2;
-constexpr int kResizeGrip = 3;  // pixels either side of a title's right edge
 constexpr int kMinColumnWidth = 8;
+constexpr int kResizeGrip = 3;  // pixels either side of a title's right edge
 
 }  // namespace
 
@@ -179,11 +174,8 @@ TDBGrid::TCell TDBGrid::Cell(int row, int column) const {
   TField* field = ColumnField(column);
   if (!field || row < 0 || row >= RowCount()) return {};
   // The row's buffer is the active record while its field is read; the old one comes back.
-  struct Restore {
-    TDataLink& link;
-    const int old;
-    ~Restore() { link.SetActiveRecord(old); }
-  } restore{*FDataLink, FDataLink->ActiveRecord()};
+  const TScopeGuard restore{
+      [link = FDataLink.get(), old = FDataLink->ActiveRecord()] { link->SetActiveRecord(old); }};
   FDataLink->SetActiveRecord(row);
   try {
     return {DecodeCellText(field->DisplayText()), {}};
@@ -235,271 +227,10 @@ void TDBGrid::UpdateScrollBars() {
   FSyncingScrollBar = false;
 }
 
-template <typename Move>
-void TDBGrid::Guarded(Move move) {
-  TDataSet* ds = ActiveDataSet();
-  if (!ds) return;
-  try {
-    move(*ds);
-  } catch (const std::exception& e) {
-    Application().HandleException(e);
-  }
-  UpdateScrollBars();
-}
-
-void TDBGrid::MoveBy(int distance) {
-  Guarded([distance](TDataSet& ds) { ds.MoveBy(distance); });
-}
-
-void TDBGrid::VerticalAction(int action) {
-  if (FSyncingScrollBar) return;
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-      MoveBy(1);
-      break;
-    case QAbstractSlider::SliderSingleStepSub:
-      MoveBy(-1);
-      break;
-    case QAbstractSlider::SliderPageStepAdd:
-      MoveBy(VisibleRowCount());
-      break;
-    case QAbstractSlider::SliderPageStepSub:
-      MoveBy(-VisibleRowCount());
-      break;
-    case QAbstractSlider::SliderToMinimum:
-      Guarded([](TDataSet& ds) { ds.First(); });
-      break;
-    case QAbstractSlider::SliderToMaximum:
-      Guarded([](TDataSet& ds) { ds.Last(); });
-      break;
-    case QAbstractSlider::SliderMove: {
-      const int position = verticalScrollBar()->sliderPosition();
-      Guarded([position](TDataSet& ds) {
-        const int count = ds.RecordCount();
-        if (count > 0 && ds.RecNo() >= 1) {
-          ds.SetRecNo(std::clamp(position + 1, 1, count));
-        } else if (position == 0) {
-          ds.First();
-        } else if (position == 2) {
-          ds.Last();
-        }
-      });
-      break;
-    }
-    default:
-      return;
-  }
-  // Qt applies the slider position after this signal: make it the dataset's.
-  verticalScrollBar()->setSliderPosition(verticalScrollBar()->value());
-}
-
 void TDBGrid::scrollContentsBy(int, int) { viewport()->update(); }
-
-// --- Events ----------------------------------------------------------------------------------
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateBufferCount();
   DataChanged();
-}
-
-void TDBGrid::focusInEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusInEvent(event);
-  viewport()->update();
-}
-
-void TDBGrid::focusOutEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusOutEvent(event);
-  viewport()->update();
-}
-
-void TDBGrid::keyPressEvent(QKeyEvent* event) {
-  const bool ctrl = event->modifiers() & Qt::ControlModifier;
-  const int lastColumn = std::max(0, ColumnCount() - 1);
-  auto setColumn = [this](int column) {
-    FCurrentColumn = column;
-    // Bring the current column into view.
-    QScrollBar* across = horizontalScrollBar();
-    const int left = ColumnLeft(column) + across->value() - kIndicatorWidth - 1;
-    const int right = left + ColumnWidth(column) + kIndicatorWidth + 1;
-    if (left < across->value())
-      across->setValue(left);
-    else if (right > across->value() + viewport()->width())
-      across->setValue(right - viewport()->width());
-    viewport()->update();
-  };
-  switch (event->key()) {
-    case Qt::Key_Up:
-      MoveBy(-1);
-      break;
-    case Qt::Key_Down:
-      MoveBy(1);
-      break;
-    case Qt::Key_PageUp:
-      MoveBy(-VisibleRowCount());
-      break;
-    case Qt::Key_PageDown:
-      MoveBy(VisibleRowCount());
-      break;
-    case Qt::Key_Home:
-      if (ctrl)
-        Guarded([](TDataSet& ds) { ds.First(); });
-      else
-        setColumn(0);
-      break;
-    case Qt::Key_End:
-      if (ctrl)
-        Guarded([](TDataSet& ds) { ds.Last(); });
-      else
-        setColumn(lastColumn);
-      break;
-    case Qt::Key_Left:
-      setColumn(std::max(0, FCurrentColumn - 1));
-      break;
-    case Qt::Key_Right:
-      setColumn(std::min(lastColumn, FCurrentColumn + 1));
-      break;
-    default:
-      QAbstractScrollArea::keyPressEvent(event);
-      return;
-  }
-  event->accept();
-}
-
-void TDBGrid::mousePressEvent(QMouseEvent* event) {
-  setFocus(Qt::MouseFocusReason);
-  if (event->button() != Qt::LeftButton) return;
-  const QPoint pos = event->position().toPoint();
-  const int edge = ResizeEdgeAt(pos);
-  if (edge >= 0) {
-    FResizing = edge;
-    FResizeStartX = pos.x();
-    FResizeStartWidth = ColumnWidth(edge);
-    return;
-  }
-  const int row = RowAt(pos.y());
-  const int column = ColumnAt(pos.x());
-  if (row < 0 || row >= RowCount()) return;
-  if (column >= 0) FCurrentColumn = column;
-  MoveBy(row - CurrentRow());
-  viewport()->update();
-}
-
-void TDBGrid::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint pos = event->position().toPoint();
-  if (FResizing >= 0) {
-    SetColumnWidth(FResizing, FResizeStartWidth + pos.x() - FResizeStartX);
-    return;
-  }
-  viewport()->setCursor(ResizeEdgeAt(pos) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
-}
-
-void TDBGrid::mouseReleaseEvent(QMouseEvent*) { FResizing = -1; }
-
-void TDBGrid::wheelEvent(QWheelEvent* event) {
-  const int notches = event->angleDelta().y() / 120;
-  if (notches != 0) MoveBy(-notches * QApplication::wheelScrollLines());
-  event->accept();
-}
-
-bool TDBGrid::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const int row = RowAt(help->pos().y());
-    const int column = ColumnAt(help->pos().x());
-    const QString note =
-        row >= 0 && row < RowCount() && column >= 0 ? Cell(row, column).Note : QString();
-    if (note.isEmpty()) {
-      QToolTip::hideText();
-      event->ignore();
-    } else {
-      QToolTip::showText(help->globalPos(), note, viewport(), CellRect(row, column));
-    }
-    return true;
-  }
-  return QAbstractScrollArea::viewportEvent(event);
-}
-
-// --- Painting --------------------------------------------------------------------------------
-
-void TDBGrid::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
-  const QPalette& pal = palette();
-  const int rowHeight = RowHeight();
-  const int titleHeight = TitleHeight();
-  const int width = viewport()->width();
-  const QColor line = pal.color(QPalette::Mid);
-  const QColor face = pal.color(QPalette::Button);
-
-  auto fixedCell = [&](const QRect& r) {
-    p.fillRect(r, face);
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-  };
-  auto text = [&](const QRect& r, const QString& s) {
-    p.drawText(r.adjusted(kTextPadding, 0, -kTextPadding, 0),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, s);
-  };
-
-  // Title row; the indicator column keeps its place when the columns scroll.
-  const int columns = ColumnCount();
-  p.save();
-  p.setClipRect(kIndicatorWidth + 1, 0, width, viewport()->height());
-  for (int c = 0; c < columns; ++c) {
-    const QRect r(ColumnLeft(c), 0, ColumnWidth(c) + 1, titleHeight);
-    if (r.right() < 0 || r.left() > width) continue;
-    fixedCell(r.adjusted(0, 0, -1, -1));
-    p.setPen(pal.color(QPalette::ButtonText));
-    text(r, ColumnTitle(c));
-  }
-  p.restore();
-  fixedCell(QRect(0, 0, kIndicatorWidth + 1, titleHeight).adjusted(0, 0, -1, -1));
-
-  const int rows = RowCount();
-  const int current = CurrentRow();
-  for (int row = 0; row < rows; ++row) {
-    const int top = titleHeight + row * rowHeight;
-    const QRect indicator(0, top, kIndicatorWidth + 1, rowHeight);
-    fixedCell(indicator.adjusted(0, 0, -1, -1));
-    if (row == current) {
-      // The current record: a small right-pointing triangle.
-      const QPoint c = indicator.center();
-      const QPoint tri[3] = {{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
-      p.setPen(Qt::NoPen);
-      p.setBrush(pal.color(QPalette::ButtonText));
-      p.drawPolygon(tri, 3);
-      p.setBrush(Qt::NoBrush);
-    }
-    p.save();
-    p.setClipRect(kIndicatorWidth + 1, top, width, rowHeight);
-    for (int c = 0; c < columns; ++c) {
-      const QRect cell = CellRect(row, c);
-      if (cell.right() < 0 || cell.left() > width) continue;
-      const TCell value = Cell(row, c);
-      const bool selected = row == current && c == FCurrentColumn && hasFocus();
-      if (selected) p.fillRect(cell, pal.color(QPalette::Highlight));
-      p.setPen(line);
-      p.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
-      p.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
-      if (!value.Note.isEmpty()) {
-        // A cell that could not be shown as asked: its stored text, in red, with a red corner.
-        p.setPen(selected ? pal.color(QPalette::HighlightedText) : QColor(0xB0, 0, 0));
-        text(cell, value.Text);
-        const QPoint tr = cell.topRight();
-        const QPoint corner[3] = {{tr.x() - 5, tr.y()}, {tr.x(), tr.y()}, {tr.x(), tr.y() + 5}};
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xD0, 0, 0));
-        p.drawPolygon(corner, 3);
-        p.setBrush(Qt::NoBrush);
-      } else {
-        p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        text(cell, value.Text);
-      }
-    }
-    p.restore();
-  }
 }

@@ -70,6 +70,7 @@ class TDBGrid : public QAbstractScrollArea {
   QRect CellRect(int row, int column) const;
   int RowHeight() const;
   static constexpr int kIndicatorWidth = 11;
+  static constexpr int kTextPadding = 2;  // between a cell's edge and its text
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "datasets/SdfData.h"
+#include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"
 #include "platform/sysutils/Exception.h"
 #include "platform/widgets/Application.h"
@@ -23,9 +24,6 @@ namespace {
 class DBGridTest : public testing::Test {
  protected:
   void SetUp() override {
-    file = fs::temp_directory_path() /
-           ("kelvaro_grid_" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".csv");
     TStringList schema;
     for (const char* name : {"No", "Name", "Price"}) schema.Add(name);
     list.SetSchema(schema);
@@ -41,7 +39,6 @@ class DBGridTest : public testing::Test {
     Application().RunMessageBox = nullptr;
     grid.SetDataSource(nullptr);
     list.Close();
-    fs::remove(file);
   }
   void Open(int count) {
     std::ofstream out(file, std::ios::binary);
@@ -60,7 +57,8 @@ class DBGridTest : public testing::Test {
     QTest::keyClick(&grid, static_cast<Qt::Key>(key), modifiers);
   }
 
-  fs::path file;
+  const TempDir files;
+  const fs::path file = files.Path("grid.csv");
   TSdfDataSet list;
   std::vector<TField*> fields;
   TDataSource source;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/classes/TestFiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -18,10 +20,6 @@ QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 class OpenDialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kelvaro_open_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
     fs::create_directories(dir / "sub");
     oldCwd = fs::current_path();
     fs::current_path(dir);
@@ -29,13 +27,14 @@ class OpenDialogTest : public testing::Test {
   void TearDown() override {
     TOpenDialog::Chooser = nullptr;
     fs::current_path(oldCwd);
-    fs::remove_all(dir);
   }
   // The chooser answers with the given file, or cancels when there is none.
   void Answer(std::optional<QString> file) {
     TOpenDialog::Chooser = [file](QFileDialog&) { return file; };
   }
-  fs::path dir, oldCwd;
+  const TempDir files;
+  const fs::path dir = files.Dir();
+  fs::path oldCwd;
 };
 
 // The names the dialog lists in its current folder, once it has read the folder.

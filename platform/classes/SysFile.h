@@ -1,0 +1,74 @@
+// The operating system's file calls under the safe file writer (FileStream.h): the few steps
+// it is made of, one implementation per system (SysFilePosix.cpp, SysFileWin.cpp), so that the writer's
+// rules stay portable, and the whole-file read under ReadFileBytes. Every call that can fail returns 0 or the system's error code (errno;
+// GetLastError on Windows), which SysErrorMessage turns into text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the writer needs to know of the file it is about to write.
+struct TSysFileFacts {
+  bool Exists = false;
+  // Whether the process may write the existing file; WriteError says why not (a directory
+  // gives the system's "is a directory" code).
+  bool MayWrite = false;
+  int WriteError = 0;
+  std::uint64_t LinkCount = 0;  // names (hard links) of the existing file
+};
+
+// Gives the name (without directory) to try next for a temporary file.
+using TTempNamer = std::function<std::string()>;
+
+// A file open for writing. The destructor closes it; it neither flushes nor removes it.
+class TSysFile {
+ public:
+  TSysFile() = default;
+  TSysFile(const TSysFile&) = delete;
+  TSysFile& operator=(const TSysFile&) = delete;
+  ~TSysFile();
+
+  // Opens an existing file for writing; its content stays until Truncate or Write.
+  int OpenExisting(const std::string& path);
+  // Makes the file that is to replace target, in target's directory, and holds it so that
+  // RemoveUnusedTemp leaves it alone while it is open. Unnamed where the system offers it, so
+  // that a process killed meanwhile leaves nothing behind; else under the first name from
+  // nextName that is free. It gets an existing target's permission bits (an error when it
+  // cannot) and, where the process may, its owner and group; for a new target, the bits the
+  // process gives every new file.
+  int CreateTemp(const std::string& target, bool targetExists, const TTempNamer& nextName);
+  int Truncate();
+  int Write(const char* data, std::size_t size);  // all of it, or an error
+  int FlushToDisk();                              // returns once the data are on the disk
+  // Puts this complete temporary file in target's place in one step (an unnamed one first gets
+  // a fresh name from nextName, as a name cannot be linked over an existing file), then flushes
+  // the directory so that the new name survives a power cut. Still open afterwards.
+  int MoveOver(const std::string& target, const TTempNamer& nextName);
+  int Close();
+  // Closes the file and removes the temporary file's name, if it has one. For failures.
+  void Discard() noexcept;
+
+ private:
+  std::intptr_t FHandle = -1;
+  std::string FTempPath;  // the temporary file's name until MoveOver; empty when unnamed
+};
+
+// Reads the file at path whole into bytes (emptied first), to its end whatever size the system
+// reported at the start (a file may grow, a pipe has none). A directory is an error.
+int ReadWholeFile(const std::string& path, std::string& bytes);
+
+// The file that writing fullPath reaches: symbolic links followed to their end, also when the
+// last one names a file that does not exist yet (so that writing creates it). An error only
+// for a chain of links that does not end.
+int ResolveTarget(const std::string& fullPath, std::string& target);
+TSysFileFacts InspectTarget(const std::string& target);
+// Whether error means that the process lacks the right (as against a full or failed disk).
+bool IsPermissionError(int error);
+// The names in a directory; none when it cannot be read.
+std::vector<std::string> NamesIn(const std::string& dir);
+// Removes path when it is a regular file of this process's user, with one name, that no
+// writer holds (TSysFile::CreateTemp); leaves anything else alone, silently.
+void RemoveUnusedTemp(const std::string& path);

@@ -1,0 +1,127 @@
+#include "plu/PluCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/classes/TestFiles.h"
+
+namespace {
+
+using TKinds = std::vector<std::pair<int, TFindingKind>>;
+using K = TFindingKind;
+
+struct TChecked {
+  std::vector<TFinding> findings;
+  TCheckSummary summary;
+  TKinds Kinds() const {
+    TKinds kinds;
+    for (const TFinding& f : findings) kinds.emplace_back(f.Line, f.Kind);
+    return kinds;
+  }
+};
+
+TChecked Check(const TempDir& dir, const std::string& csv) {
+  TSdfDataSet list;
+  const TPluListFields fields = SetUpPluList(list);
+  list.SetFileName(dir.Write("list.csv", csv));
+  list.Open();
+  TChecked checked;
+  checked.summary =
+      CheckPluList(list, fields, [&](const TFinding& f) { checked.findings.push_back(f); });
+  return checked;
+}
+
+std::string KindsText(const TKinds& kinds) {
+  std::string text;
+  for (const auto& [line, kind] : kinds)
+    text += std::to_string(line) + ":" + FindingKindName(kind) + "; ";
+  return text;
+}
+
+const std::string kGood = "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n";
+
+}  // namespace
+
+TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
+  const struct {
+    const char* what;
+    std::string csv;
+    TKinds expected;
+  } cases[] = {
+      {"clean", kGood + "2,MUZ,KG,1002,,990,1,0\r\n", {}},
+      {"empty file", "", {}},
+      {"empty product code", "1,ELMA,KG,,,1250,1,1\r\n", {{1, K::EmptyCode}}},
+      {"blank product code", "1,ELMA,KG, \t ,,1250,1,1\r\n", {{1, K::EmptyCode}}},
+      {"code repeats once trimmed",
+       kGood + "2,ARMUT,KG,\" 1001\t\",,990,1,1\r\n",
+       {{2, K::RepeatedCode}}},
+      {"code not whole", "1,ELMA,KG,10A1,,1250,1,1\r\n", {{1, K::CodeNotWhole}}},
+      {"price with a point", "1,ELMA,KG,1001,,12.5,1,1\r\n", {{1, K::PriceNotWhole}}},
+      {"negative price", "1,ELMA,KG,1001,,-100,1,1\r\n", {{1, K::PriceNotWhole}}},
+      {"no price", "1,ELMA,KG,1001,,,1,1\r\n", {{1, K::PriceNotWhole}}},
+      {"flag not whole", "1,ELMA,KG,1001,,1250,1,x\r\n", {{1, K::FlagNotWhole}}},
+      {"TAB inside the name", "1,\"ELMA\tAMASYA\",KG,1001,,1250,1,1\r\n", {{1, K::TabInValue}}},
+      {"TAB at the name's ends is trimmed", "1,\"\tELMA\t\",KG,1001,,1250,1,1\r\n", {}},
+      {"TAB inside the price, once", "1,ELMA,KG,1001,,\"12\t50\",1,1\r\n", {{1, K::TabInValue}}},
+      {"empty name", "1,,KG,1001,,1250,1,1\r\n", {{1, K::EmptyName}}},
+      {"name of 17 bytes", "1,KASAR PEYNIRI TAM,KG,1001,,1250,1,1\r\n", {}},
+      {"name of 18 bytes", "1,KASAR PEYNIRI TAMY,KG,1001,,1250,1,1\r\n", {{1, K::LongName}}},
+      {"Windows-1254 name", "1,\xC7\xDDLEK,KG,1001,,1250,1,1\r\n", {}},
+      {"UTF-8 name", "1,\xC3\x87\xC4\xB0LEK,KG,1001,,1250,1,1\r\n", {{1, K::Utf8Name}}},
+      {"7 fields", "1,ELMA,KG,1001,,1250,1\r\n", {{1, K::FewFields}, {1, K::FlagNotWhole}}},
+      {"7 fields and a comma",
+       "1,ELMA,KG,1001,,1250,1,\r\n",
+       {{1, K::FewFields}, {1, K::FlagNotWhole}}},
+      {"blank line, once", kGood + " \t \r\n" + "3,MUZ,KG,1002,,990,1,0\r\n", {{2, K::BlankLine}}},
+      {"title line, once",
+       "Sira No,Adi,Birim,UrunKodu,,Fiyati,,Flag\r\n" + kGood,
+       {{1, K::TitleLine}}},
+      {"a heading below the first line is data",
+       kGood + "Sira No,Adi,Birim,UrunKodu,,Fiyati,,Flag\r\n",
+       {{2, K::CodeNotWhole}, {2, K::PriceNotWhole}, {2, K::FlagNotWhole}}},
+      // Lines end at CR, LF or CR LF, as the list is read.
+      {"lines counted as read",
+       kGood + "2,A,KG,,,1,1,1\r" + "3,B,KG,1003,,1,1,1\n" + "4,C,KG,,,1,1,1",
+       {{2, K::EmptyCode}, {4, K::EmptyCode}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    EXPECT_EQ(KindsText(Check(dir, c.csv).Kinds()), KindsText(c.expected)) << c.what;
+  }
+}
+
+TEST(PluCheck, FindingsShowWhatTheScaleGets) {
+  TempDir dir;
+  const TChecked checked = Check(dir,
+                                 "1,KASAR PEYNIRI TAM YAGLI,KG,1001,,18990,1,1\r\n"
+                                 "2,\"MUZ\tEKVADOR\",KG,1001,,990,1,1\r\n"
+                                 "3,\xC3\x87\xC4\xB0LEK,KG,1003,,12.5,1,1\r\n");
+  std::vector<std::string> lines;
+  for (const TFinding& f : checked.findings) lines.push_back(FindingLine(f));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "line 1: warning: name \"KASAR PEYNIRI TAM YAGLI\" is longer than 17 "
+                       "bytes: the scale gets \"KASAR PEYNIRI TAM\"",
+                       "line 2: error: product code \"1001\" repeats line 1",
+                       "line 2: error: TAB inside the name \"MUZ\\tEKVADOR\" splits its item",
+                       "line 3: error: price \"12.5\" is not a whole number",
+                       "line 3: warning: name \"ÇİLEK\" is UTF-8: the scales take single-byte "
+                       "text and show it garbled",
+                   }));
+  EXPECT_EQ(SummaryLine(checked.summary),
+            "3 lines read, 2 PLUs, 3 errors, 2 warnings (repeated product code: 1, price not a "
+            "whole number: 1, TAB inside a value: 1, name longer than 17 bytes: 1, UTF-8 name: 1)");
+}
+
+TEST(PluCheck, SummaryCountsLinesPlusAndKinds) {
+  TempDir dir;
+  const TChecked checked = Check(dir, kGood + "\r\n" + kGood + "4,MUZ,KG,1002,,990,1,0\r\n");
+  EXPECT_EQ(checked.summary.Lines, 4);
+  EXPECT_EQ(checked.summary.Plus, 2);
+  EXPECT_EQ(checked.summary.Errors(), 2);
+  EXPECT_EQ(checked.summary.Warnings(), 0);
+  EXPECT_EQ(SummaryLine(checked.summary),
+            "4 lines read, 2 PLUs, 2 errors, 0 warnings (blank line: 1, repeated product code: 1)");
+  EXPECT_EQ(SummaryLine(Check(dir, kGood).summary), "1 line read, 1 PLU, 0 errors, 0 warnings");
+}

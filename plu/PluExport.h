@@ -1,0 +1,35 @@
+// The PLU data file "PLUDAT" that the DIGI side takes: per record a price line and a name
+// line of TAB-closed items, each line closed by CR LF. Bytes pass through unchanged.
+//
+//   price line: WHFA<code> B<price> C17 E5 F<flag><code>0000001 G0997 H0 K0 Q7400
+//   name line:  WHFA<code> B1 C7 D<name cut or blank-filled to 17 bytes>
+//
+// Values are trimmed of the characters of codes 0 to 32 at both ends; nothing inside a value
+// is changed (an inner TAB splits its item in two).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TDataSet;
+
+inline constexpr std::size_t kPluNameLength = 17;
+
+// Appends one price line (9 items, TAB after each, then CR LF) to out.
+void AppendPriceLine(std::string& out, std::string_view code, std::string_view price,
+                     std::string_view flag);
+// Appends one name line (4 items, TAB after each, then CR LF) to out.
+void AppendNameLine(std::string& out, std::string_view code, std::string_view name);
+
+// Writes "PLUDAT" from every record of dataSet, in its order, reading the fields of the name,
+// product code, price and flag (PluFieldName: Field2, Field4, Field6, Field8) by name as text. When
+// dataSet is not active the file is written empty. The walk runs with the dataset's controls
+// disabled, and leaves an open dataset on its last record.
+//
+// The file is complete or untouched: on any failure the earlier file stays exactly as it was
+// and no temporary file is left. Raises EFCreateError ("Cannot create file \"%s\". %s") when
+// fileName cannot be written, before any record is read; EWriteError ("Stream write error")
+// when the system takes fewer bytes than given; EDatabaseError when a field is missing; and
+// whatever the dataset raises during the walk.
+void WritePluDat(TDataSet& dataSet, const std::string& fileName = "PLUDAT");

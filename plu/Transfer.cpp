@@ -1,0 +1,15 @@
+#include "plu/Transfer.h"
+
+TLaunchResult StartTransfer() { return WinExec(kTransferBatchFile); }
+
+std::string TransferNotice(TLaunchResult result) {
+  switch (result) {
+    case TLaunchResult::Started:
+      return {};
+    case TLaunchResult::NotFound:
+      return kTransferNotFoundText;
+    case TLaunchResult::CannotStart:
+      break;
+  }
+  return kTransferCannotStartText;
+}

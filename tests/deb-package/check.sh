@@ -1,0 +1,104 @@
+#!/bin/sh
+# Makes the Debian packages of the build tree BUILD and checks them: their control data, their
+# contents, and the programs run from the packages unpacked into a scratch root as an
+# installed program runs (its folder not writable, so its settings go to the user's folder);
+# then builds a program against the unpacked kelvaro-dev.
+#   check.sh BUILD
+# As root, the installed programs run as nobody, whom the folder's mode stops.
+set -eu
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d)"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+chmod 755 "$work"
+fail() { echo "deb-package: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb="$(ls "$work"/deb/kelvaro_*.deb)"
+dev="$(ls "$work"/deb/kelvaro-dev_*.deb)"
+
+# --- control data
+field() { dpkg-deb -f "$1" "$2"; }
+[ "$(field "$deb" Package)" = kelvaro ] || fail "package name: $(field "$deb" Package)"
+[ "$(field "$dev" Package)" = kelvaro-dev ] || fail "package name: $(field "$dev" Package)"
+for p in "$deb" "$dev"; do
+  [ "$(field "$p" Architecture)" = "$(dpkg --print-architecture)" ] || fail "$p: architecture"
+  [ -n "$(field "$p" Version)" ] && [ -n "$(field "$p" Maintainer)" ] &&
+    [ -n "$(field "$p" Description)" ] || fail "$p: version, maintainer or description missing"
+done
+depends="$(field "$deb" Depends)"
+echo "$depends" | grep -q 'libc6' || fail "Depends lacks libc6: $depends"
+
+# --- contents: every file owned by root; what each package must hold, and no test header
+has() {  # has PACKAGE PATH...
+  p="$1"
+  shift
+  dpkg-deb -c "$p" >"$work/contents"
+  for f in "$@"; do grep -q " \./$f\$" "$work/contents" || fail "$(basename "$p") lacks /$f"; done
+}
+for p in "$deb" "$dev"; do
+  dpkg-deb -c "$p" | awk '$2 != "root/root" { bad = 1; print } END { exit bad }' >&2 ||
+    fail "$(basename "$p") holds files not owned by root"
+done
+has "$deb" usr/bin/kelvaro-cli usr/share/man/man1/kelvaro-cli.1.gz usr/share/kelvaro/PLU.CSV \
+  usr/share/kelvaro/gonder.bat usr/share/doc/kelvaro/README.md
+grep -q '^-rwxr-xr-x .* \./usr/share/kelvaro/gonder.bat$' "$work/contents" ||
+  fail "gonder.bat is not executable"
+window=no
+if [ -x "$build/bin/kelvaro" ]; then
+  window=yes
+  has "$deb" usr/bin/kelvaro usr/share/applications/kelvaro.desktop \
+    usr/share/icons/hicolor/scalable/apps/kelvaro.svg
+fi
+has "$dev" usr/include/kelvaro/datasets/SdfData.h usr/lib/libkelvaro_datasets.a \
+  usr/lib/cmake/Kelvaro/KelvaroConfig.cmake usr/lib/cmake/Kelvaro/KelvaroTargets.cmake
+! grep -E '/include/.*(_test|Test)' "$work/contents" || fail "kelvaro-dev holds test headers"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+dpkg -x "$dev" "$root"
+zcat "$root/usr/share/man/man1/kelvaro-cli.1.gz" | grep -q '^\.TH KELVARO-CLI 1' ||
+  fail "the manual page is not kelvaro-cli's"
+
+# --- Depends names the package of every Qt library the window links directly
+if [ "$window" = yes ]; then
+  command -v desktop-file-validate >/dev/null &&
+    desktop-file-validate "$root/usr/share/applications/kelvaro.desktop"
+  program="$root/usr/bin/kelvaro"
+  qt="$(readelf -d "$program" | sed -n 's/.*NEEDED.*\[\(libQt6.*\)\]/\1/p')"
+  [ -n "$qt" ] || fail "the window links no Qt library?"
+  for name in $qt; do
+    lib="$(ldd "$program" | awk -v n="$name" '$1 == n { print $3 }')"
+    pkg="$(dpkg -S "$(readlink -f "$lib")" | cut -d: -f1)"
+    echo "$depends" | grep -Eq "(^|, )$pkg( |,|\$)" || fail "Depends lacks $pkg (for $name): $depends"
+  done
+fi
+
+# --- the installed kelvaro-cli, from another folder, its own folder read-only
+chmod 555 "$root/usr/bin"
+mkdir -p "$work/home" "$work/shop" "$work/reference"
+chmod 777 "$work/home" "$work/shop"
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"; else "$@"; fi
+}
+cli() { (cd "$work/shop" && as_user env -u XDG_CONFIG_HOME HOME="$work/home" "$root/usr/bin/kelvaro-cli" "$@"); }
+list="$root/usr/share/kelvaro/PLU.CSV"
+
+[ "$(cli --help | head -n 1)" = "Usage: kelvaro-cli export [CSV] [--check] [--send]" ] ||
+  fail "kelvaro-cli --help: $(cli --help 2>&1 | head -n 1)"
+(cd "$work/reference" && "$build/bin/kelvaro-cli" export "$list")
+cli export "$list"
+cmp "$work/reference/PLUDAT" "$work/shop/PLUDAT" || fail "the installed export differs"
+
+settings="$work/home/.config/kelvaro/Ayarlar.ini"
+[ "$(cli config --file)" = "$settings" ] || fail "settings file: $(cli config --file)"
+cli config set "$list"
+[ -f "$settings" ] || fail "config set did not write $settings"
+rm "$work/shop/PLUDAT"
+cli export
+cmp "$work/reference/PLUDAT" "$work/shop/PLUDAT" || fail "the configured export differs"
+
+# --- the unpacked kelvaro-dev serves find_package(Kelvaro)
+sh "$here/../find-package/check.sh" --prefix "$root/usr" "$work/consumer" >/dev/null
+echo "deb-package: $(basename "$deb") and $(basename "$dev") are sound"
