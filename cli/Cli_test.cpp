@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,9 @@ class CliTest : public testing::Test {
     fs::copy_file(KELVARO_CLI, Program());
     WriteFileBytes((work / "PLU.CSV").string(), "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n");
   }
-  static std::string Quoted(const std::string& s) { return kWindows ? '"' + s + '"' : "'" + s + "'"; }
+  static std::string Quoted(const std::string& s) {
+    return kWindows ? '"' + s + '"' : "'" + s + "'";
+  }
   fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
   // Runs kelvaro-cli in work/, with PATH holding only path/ (on Windows also the system's
@@ -105,11 +108,13 @@ TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
       {"missing list",
        [](const fs::path&) {},
        {"export", "nope.csv"},
-       "Cannot open file \"" + (work / "nope.csv").string() + "\". No such file or directory"},
+       "Cannot open file \"" + (work / "nope.csv").string() + "\". " +
+           FaultText(TFault::NoSuchFile)},
       {"unreadable list",
        [](const fs::path& w) { fs::create_directory(w / "list.d"); },
        {"export", "list.d"},
-       "Cannot open file \"" + (work / "list.d").string() + "\". Is a directory"},
+       "Cannot open file \"" + (work / "list.d").string() + "\". " +
+           FaultText(TFault::IsADirectory)},
       // Last, as it takes the list away.
       {"no configured list",
        [](const fs::path& w) { fs::remove(w / "PLU.CSV"); },
@@ -130,8 +135,8 @@ TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() +
-                         "\". Is a directory\n");
+  EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() + "\". " +
+                         FaultText(TFault::IsADirectory) + "\n");
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
 }
 
@@ -221,6 +226,10 @@ TEST_F(CliTest, ShowPrintsTheGridsColumnsWithTheUsersDecimalSeparator) {
   WriteFileBytes((work / "list.csv").string(),
                  "1,\"ELMA, STARKING\",KG,1001,,1250,1,1\r\n"
                  "2,\xC7\xDDLEK,KG,1002,,abc,1,0\r\n");
+#ifdef _WIN32
+  // Windows keeps the separator in the user's regional settings.
+  std::optional<TRegionalDecimalSeparator> regional(std::in_place, L",");
+#endif
   const TRun run = Run({"show", "list.csv"}, "LC_ALL= LC_NUMERIC= LANG=tr_TR.UTF-8");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -228,6 +237,9 @@ TEST_F(CliTest, ShowPrintsTheGridsColumnsWithTheUsersDecimalSeparator) {
             "Sıra No  Adı             Flag  UrunKodu  Fiyatı\n"
             "1        ELMA, STARKING  1     1001      12,50\n"
             "2        ÇİLEK           0     1002      abc\n");
+#ifdef _WIN32
+  regional.emplace(L".");
+#endif
   EXPECT_NE(Run({"show"}, "LC_ALL=C").out.find("1001      12.50\n"), std::string::npos);
 }
 
@@ -329,6 +341,7 @@ TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {
 }  // namespace
 
 TEST_F(CliTest, SettingsLieBesideTheProgramUnlessItsFolderMayNotBeWritten) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   // As root the folder's mode stops nothing: the runs are made as nobody then, in folders
   // open to nobody.
   AllowEveryone(dir);

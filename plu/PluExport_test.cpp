@@ -123,10 +123,10 @@ TEST_F(PluExportTest, CreateFailureNamesTheFileAndLeavesNoTrace) {
   fs::create_directory(dir / "PLUDAT");
   struct Case {
     fs::path target;
-    const char* reason;
+    std::string reason;
   } const cases[] = {
-      {dir / "PLUDAT", "Is a directory"},
-      {dir / "missing" / "PLUDAT", "No such file or directory"},
+      {dir / "PLUDAT", FaultText(TFault::IsADirectory)},
+      {dir / "missing" / "PLUDAT", FaultText(TFault::NoSuchFolder)},
   };
   for (const auto& c : cases) {
     try {

@@ -186,7 +186,8 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
 }
 
 TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
-  SKIP_ON_WINDOWS("a directory's read-only mark does not stop writes, and there is no root to drop");
+  SKIP_ON_WINDOWS(
+      "a directory's read-only mark does not stop writes, and there is no root to drop");
   const std::string before = "[Settings]\r\nDY=old.csv\r\n";
   WriteFileBytes(path, before);
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -215,6 +216,7 @@ TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
 }
 
 TEST_F(IniFileTest, WriteToAWritableFileInADirectoryThatIsNotIsDoneInPlace) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   WriteFileBytes(path, "; kept\r\n[Settings]\r\nDY=old.csv\r\n");
   AllowEveryone(path);
   const ino_t inode = InodeOf(path);

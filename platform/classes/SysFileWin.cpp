@@ -22,6 +22,10 @@ constexpr DWORD kIoChunk = 1u << 30;   // ReadFile and WriteFile take a DWORD co
 
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+#ifndef ERROR_DIRECTORY_NOT_SUPPORTED
+#define ERROR_DIRECTORY_NOT_SUPPORTED 336L  // missing from older MinGW headers
+#endif
+
 int LastErrorOr0(BOOL ok) { return ok ? 0 : static_cast<int>(::GetLastError()); }
 
 std::string DirectoryOf(const std::string& path) {
@@ -46,8 +50,8 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   const std::wstring name = AnsiToWide(path);
   // Shared with writers too, as a POSIX read is: the list may be open in an editor.
   const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = ::GetLastError();
     // A directory is refused as "access denied": say what it is instead.
@@ -172,8 +176,9 @@ int ResolveTarget(const std::string& fullPath, std::string& target) {
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return 0;
-  const HANDLE file = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;  // a link to a missing file: written as a file
   wchar_t final[32768];
   const DWORD n = ::GetFinalPathNameByHandleW(file, final, 32768, FILE_NAME_NORMALIZED);
@@ -207,9 +212,9 @@ TSysFileFacts InspectTarget(const std::string& target) {
   // Opened for writing and let go again: the folder's rights decide as they will for the
   // write. A program that holds it without sharing does not take the right away; the replace
   // waits for it.
-  const HANDLE file =
-      ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD err = ::GetLastError();
     facts.MayWrite = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
@@ -243,9 +248,8 @@ void RemoveUnusedTemp(const std::string& path) {
   // Opened alone (no sharing): refused while its writer, or anyone, holds it. Then removed
   // through this very handle, so that nobody can take hold of it between the check and the
   // removal.
-  const HANDLE file =
-      ::CreateFileW(AnsiToWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file = ::CreateFileW(AnsiToWide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileInformationByHandle(file, &info) &&

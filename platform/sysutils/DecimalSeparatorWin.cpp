@@ -10,7 +10,7 @@ std::string UserDecimalSeparator() {
   if (n <= 1) return ".";
   // In UTF-8, as the window and kelvaro-cli show text.
   char utf8[32];
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, separator, n - 1, utf8, sizeof utf8,
-                                         nullptr, nullptr);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, separator, n - 1, utf8, sizeof utf8, nullptr, nullptr);
   return size > 0 ? std::string(utf8, static_cast<std::size_t>(size)) : std::string(".");
 }

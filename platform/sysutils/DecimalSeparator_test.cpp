@@ -9,9 +9,21 @@
 #include "platform/sysutils/Environment.h"
 #include "platform/sysutils/TestSystem.h"
 
+TEST(DecimalSeparator, OnWindowsFollowsTheUsersRegionalSettings) {
+#ifdef _WIN32
+  // One setting only: the system reads the regional settings once per process. LANG says
+  // otherwise, and does not count on Windows, whose users do not set it.
+  SetEnv("LANG", "tr_TR.UTF-8");
+  const TRegionalDecimalSeparator arabic(L"\u066B");
+  EXPECT_EQ(UserDecimalSeparator(), "\u066B");  // in UTF-8
+  UnsetEnv("LANG");
+#else
+  GTEST_SKIP() << "POSIX systems follow the locale variables (the next test)";
+#endif
+}
+
 TEST(DecimalSeparator, FollowsTheLocaleVariablesInOrder) {
-  if (kWindows) GTEST_SKIP() << "Windows takes the separator from the regional settings; "
-                                "kelvaro-cli's tests change those through Wine's locale";
+  if (kWindows) GTEST_SKIP() << "Windows takes the separator from the regional settings";
   const char* const names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
   std::optional<std::string> saved[3];
   for (int i = 0; i < 3; ++i)
@@ -39,6 +51,5 @@ TEST(DecimalSeparator, FollowsTheLocaleVariablesInOrder) {
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " "
         << (c.lang ? c.lang : "-");
   }
-  for (int i = 0; i < 3; ++i)
-    saved[i] ? SetEnv(names[i], *saved[i]) : UnsetEnv(names[i]);
+  for (int i = 0; i < 3; ++i) saved[i] ? SetEnv(names[i], *saved[i]) : UnsetEnv(names[i]);
 }

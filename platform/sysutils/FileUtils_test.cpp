@@ -49,7 +49,20 @@ TEST(FileUtils, ProgramFileNameNamesThisTest) {
   const std::string name = ProgramFileName();
   EXPECT_NE(name.find("sysutils_test"), std::string::npos);
   EXPECT_EQ(ExtractFilePath(name) + (kWindows ? "sysutils_test.exe" : "sysutils_test"), name);
-  EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+}
+
+TEST(FileUtils, SysErrorMessageIsTheSystemsTextWithoutItsEnd) {
+  if (!kWindows) {
+    EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+    return;
+  }
+  // Windows words its texts in the user's language and ends them in ".\r\n"; the messages
+  // that quote one add their own end.
+  const std::string text = SysErrorMessage(2);  // ERROR_FILE_NOT_FOUND
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  EXPECT_FALSE(text.ends_with(".")) << text;
+  EXPECT_EQ(SysErrorMessage(0x2FFFFFFF), "error 805306367");  // a code without a text
 }
 
 TEST(FileUtils, DirectoryIsWritableOnlyForAnExistingDirectory) {
@@ -60,6 +73,10 @@ TEST(FileUtils, DirectoryIsWritableOnlyForAnExistingDirectory) {
   EXPECT_FALSE(DirectoryIsWritable((dir / "file").string()));
   EXPECT_FALSE(DirectoryIsWritable((dir / "missing").string()));
   EXPECT_FALSE(DirectoryIsWritable(""));
+  // Where the answer takes a trial file (Windows), none is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            1);
   std::filesystem::remove_all(dir);
 }
 

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cwchar>
 #include <filesystem>
+#include <string>
+
+#include "platform/sysutils/FileUtils.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,6 +17,16 @@ inline constexpr bool kWindows = true;
 #else
 inline constexpr bool kWindows = false;
 #endif
+
+// The faults that tests make, and the system's text for each, with which a message that
+// reports it ends (SysErrorMessage of the system's own code: errno, or GetLastError's).
+enum class TFault { NoSuchFile, NoSuchFolder, AccessDenied, IsADirectory };
+inline std::string FaultText(TFault fault) {
+  // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DIRECTORY_NOT_SUPPORTED
+  constexpr int windows[] = {2, 3, 5, 336};
+  constexpr int posix[] = {ENOENT, ENOENT, EACCES, EISDIR};
+  return SysErrorMessage((kWindows ? windows : posix)[static_cast<int>(fault)]);
+}
 
 // The directory of the running test program, found without the code under test.
 inline std::filesystem::path ThisProgramsDirectory() {
@@ -29,6 +44,41 @@ inline std::filesystem::path ThisProgramsDirectory() {
   if (!kWindows) {           \
   } else                     \
     GTEST_SKIP() << "Windows cannot make this fault: " << (why)
+
+#ifdef _WIN32
+// While it lives, the user's regional settings give separator as the decimal separator, for
+// this process's later calls and the programs it starts (Windows's own place for it, which
+// GetLocaleInfoEx reads). What was there before comes back afterwards.
+class TRegionalDecimalSeparator {
+ public:
+  explicit TRegionalDecimalSeparator(const wchar_t* separator) {
+    wchar_t old[16];
+    DWORD size = sizeof old;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kKey, L"sDecimal", RRF_RT_REG_SZ, nullptr, old, &size) ==
+        ERROR_SUCCESS)
+      FOld = old;
+    Set(separator);
+  }
+  ~TRegionalDecimalSeparator() {
+    if (FOld.empty()) {
+      ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"sDecimal");
+    } else {
+      Set(FOld.c_str());
+    }
+  }
+  TRegionalDecimalSeparator(const TRegionalDecimalSeparator&) = delete;
+  TRegionalDecimalSeparator& operator=(const TRegionalDecimalSeparator&) = delete;
+
+ private:
+  static constexpr const wchar_t* kKey = L"Control Panel\\International";
+  static void Set(const wchar_t* value) {
+    EXPECT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"sDecimal", REG_SZ, value,
+                                static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  std::wstring FOld;
+};
+#endif
 
 // The body of a transfer script for this system: a /bin/sh script, or a batch file for cmd.exe.
 inline const char* ScriptFor(const char* sh, const char* bat) { return kWindows ? bat : sh; }
