@@ -12,6 +12,8 @@ endif()
 install(TARGETS ${KELVARO_PROGRAMS} RUNTIME DESTINATION . COMPONENT Runtime)
 
 if(KELVARO_WITH_UI)
+  # Qt's targets, as the folders that link them import them, here too.
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
   install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
           DESTINATION . COMPONENT Runtime)
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>

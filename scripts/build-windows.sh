@@ -1,24 +1,28 @@
 #!/bin/sh
-# Builds Kelvaro for Windows x86-64 with MinGW-w64 into build-windows/ and runs its tests under
-# Wine. Installs what it needs (scripts/install-deps-windows.sh), makes the Wine prefix once
-# (in ${KELVARO_CACHE:-$HOME/.cache/kelvaro}/wine), and with "--with-ui" also builds Qt for
-# Windows once per machine (scripts/build-qt-windows.sh) and then the window.
-#   scripts/build-windows.sh [--with-ui] [--no-test]
+# Builds Kelvaro for Windows x86-64 with MinGW-w64 into build-windows/ and runs the whole suite
+# under Wine. Installs what it needs (scripts/install-deps-windows.sh), makes the Wine prefix
+# once, builds Qt for Windows once per machine (scripts/build-qt-windows.sh), all kept in
+# ${KELVARO_CACHE:-$HOME/.cache/kelvaro}, then builds both programs and the tests.
+#   scripts/build-windows.sh [--no-ui] [--no-test]
+# --no-ui leaves out the window (and Qt); --no-test only builds. The tests run under the Turkish
+# locale, as a shop's Windows does (code page 1254); the window's on Qt's Windows platform, on
+# the X display in DISPLAY or, without one, on a screenless X server of their own (xvfb-run).
 set -e
 cd "$(dirname "$0")/.."
-ui=OFF
+ui=ON
 test=yes
 for arg in "$@"; do
   case "$arg" in
-    --with-ui) ui=ON ;;
+    --no-ui) ui=OFF ;;
     --no-test) test=no ;;
-    *) echo "usage: $0 [--with-ui] [--no-test]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--no-ui] [--no-test]" >&2; exit 2 ;;
   esac
 done
 jobs="$(nproc)"
-stamp() { echo "== $1 ($(date +%s)s)"; }
+start="$(date +%s)"
+stage() { echo "== windows: $1 (at $(($(date +%s) - start)) s)"; }
 
-stamp "install"
+stage "install"
 if [ $ui = ON ]; then scripts/install-deps-windows.sh; else scripts/install-deps-windows.sh noqt; fi
 
 export KELVARO_CACHE="${KELVARO_CACHE:-$HOME/.cache/kelvaro}"
@@ -26,7 +30,7 @@ export WINEPREFIX="${WINEPREFIX:-$KELVARO_CACHE/wine}" WINEDEBUG="${WINEDEBUG:--
 # No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  stamp "wine prefix"
+  stage "wine prefix"
   mkdir -p "$WINEPREFIX"
   # A first start may report failure while the prefix is still being made: wait for it, then
   # judge by the prefix itself.
@@ -37,19 +41,26 @@ fi
 
 qt=""
 if [ $ui = ON ]; then
-  stamp "qt for windows"
+  stage "qt for windows"
   qt="$(scripts/build-qt-windows.sh | tail -n 1)"
   export KELVARO_QT_WINDOWS="$qt"
 fi
 
-stamp "build"
+stage "build"
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/mingw-w64-x86_64.cmake" \
   -DKELVARO_WITH_UI=$ui ${qt:+-DCMAKE_PREFIX_PATH="$qt"} >/dev/null
 cmake --build build-windows -j"$jobs"
 
 if [ $test = yes ]; then
-  stamp "tests under wine"
-  (cd build-windows && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+  stage "tests under wine"
+  run_tests() { (cd build-windows && LC_ALL=tr_TR.UTF-8 "$@" ctest --output-on-failure -j"$jobs"); }
+  if [ $ui = ON ] && [ -z "$DISPLAY" ]; then
+    run_tests xvfb-run -a -s "-screen 0 1280x1024x24"
+  else
+    run_tests
+  fi
+  # Each Wine program leaves the prefix's server running a while: end it now, not at CI's end.
+  wineserver --kill || true
 fi
-stamp "done"
+stage "done"

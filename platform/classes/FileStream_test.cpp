@@ -182,7 +182,9 @@ TEST_F(FileStreamTest, WritesInPlaceWhereAReplaceWouldLoseSomething) {
     }
     EXPECT_EQ(ReadFileBytes(target.string()), "new") << c.what;
     EXPECT_EQ(FileIdOf(target), id) << c.what;
-    if (!kWindows) EXPECT_EQ(fs::status(target).permissions(), fs::perms::all) << c.what;
+    if (!kWindows) {
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms::all) << c.what;
+    }
     if (c.secondName) {
       EXPECT_EQ(ReadFileBytes((dir / "other name").string()), "new") << c.what;
     }
@@ -347,4 +349,23 @@ TEST_F(FileStreamTest, ATargetHeldThroughoutIsReportedAndKeptWhole) {
   }
   EXPECT_EQ(ReadFileBytes(target.string()), "old");
   EXPECT_EQ(FilesIn(), 1);
+}
+
+TEST_F(FileStreamTest, ATurkishNameInTheAnsiCodePageNamesTheFileThatWindowsShows) {
+#ifdef _WIN32
+  if (::GetACP() != 1254)
+    GTEST_SKIP() << "needs the Turkish code page (under Wine: LC_ALL=tr_TR.UTF-8)";
+  // Bytes as the settings file and a Turkish list hold them, and as Windows lists the file.
+  const std::string ansi = (dir / "").string() + "\xC7\xDDLEK \xDE\xD0.CSV";
+  const fs::path wide = dir / L"\u00C7\u0130LEK \u015E\u011E.CSV";
+  WriteFileBytes(ansi, "1,ELMA\r\n");
+  EXPECT_TRUE(fs::exists(wide));
+  EXPECT_EQ(ReadFileBytes(ansi), "1,ELMA\r\n");
+  WriteFileBytes(ansi, "2,ARMUT\r\n");  // the replace, with its temporary file beside it
+  std::ifstream file(wide, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "2,ARMUT\r\n");
+  EXPECT_EQ(FilesIn(), 1);
+#else
+  GTEST_SKIP() << "POSIX systems take a name's bytes as they are";
+#endif
 }

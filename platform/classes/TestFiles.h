@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -47,9 +48,12 @@ class TempDir {
     return path;
   }
   std::string Read(const std::string& name) const { return ReadFileBytes(Path(name)); }
-  // The full path of name ("lists/d.csv"), written with the system's separator.
+  // The full path of name ("lists/d.csv"), written with the system's separator. Joined as
+  // bytes: on Windows std::filesystem::path would take an 8-bit name for another code page's.
   std::string Path(const std::string& name) const {
-    return (FPath / std::filesystem::path(name).make_preferred()).string();
+    std::string path = FPath.string() + '/' + name;
+    if (kWindows) std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
   }
   const std::filesystem::path& Dir() const { return FPath; }
 

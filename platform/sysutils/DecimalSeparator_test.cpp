@@ -11,11 +11,16 @@
 
 TEST(DecimalSeparator, OnWindowsFollowsTheUsersRegionalSettings) {
 #ifdef _WIN32
-  // One setting only: the system reads the regional settings once per process. LANG says
-  // otherwise, and does not count on Windows, whose users do not set it.
+  // LANG says otherwise: Windows users do not set it, and it does not count there.
   SetEnv("LANG", "tr_TR.UTF-8");
-  const TRegionalDecimalSeparator arabic(L"\u066B");
-  EXPECT_EQ(UserDecimalSeparator(), "\u066B");  // in UTF-8
+  const struct {
+    const wchar_t* regional;
+    const char* shown;
+  } cases[] = {{L",", ","}, {L".", "."}, {L"\u066B", "\u066B"}};  // the last in UTF-8
+  for (const auto& c : cases) {
+    const TRegionalDecimalSeparator regional(c.regional);
+    EXPECT_EQ(UserDecimalSeparator(), c.shown);
+  }
   UnsetEnv("LANG");
 #else
   GTEST_SKIP() << "POSIX systems follow the locale variables (the next test)";

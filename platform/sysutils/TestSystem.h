@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cwchar>
 #include <filesystem>
 #include <string>
 
@@ -47,35 +46,23 @@ inline std::filesystem::path ThisProgramsDirectory() {
 
 #ifdef _WIN32
 // While it lives, the user's regional settings give separator as the decimal separator, for
-// this process's later calls and the programs it starts (Windows's own place for it, which
-// GetLocaleInfoEx reads). What was there before comes back afterwards.
+// this process and the programs it starts (Windows's own place for it, which GetLocaleInfoEx
+// reads). The one before comes back afterwards.
 class TRegionalDecimalSeparator {
  public:
   explicit TRegionalDecimalSeparator(const wchar_t* separator) {
-    wchar_t old[16];
-    DWORD size = sizeof old;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kKey, L"sDecimal", RRF_RT_REG_SZ, nullptr, old, &size) ==
-        ERROR_SUCCESS)
-      FOld = old;
-    Set(separator);
+    wchar_t old[8];
+    const int n = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, old, 8);
+    FOld.assign(old, n > 0 ? n - 1 : 0);
+    EXPECT_TRUE(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator));
   }
   ~TRegionalDecimalSeparator() {
-    if (FOld.empty()) {
-      ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"sDecimal");
-    } else {
-      Set(FOld.c_str());
-    }
+    if (!FOld.empty()) ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, FOld.c_str());
   }
   TRegionalDecimalSeparator(const TRegionalDecimalSeparator&) = delete;
   TRegionalDecimalSeparator& operator=(const TRegionalDecimalSeparator&) = delete;
 
  private:
-  static constexpr const wchar_t* kKey = L"Control Panel\\International";
-  static void Set(const wchar_t* value) {
-    EXPECT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"sDecimal", REG_SZ, value,
-                                static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-  }
   std::wstring FOld;
 };
 #endif
