@@ -16,7 +16,7 @@ export WINEPREFIX="${WINEPREFIX:-$KELVARO_CACHE/wine}" WINEDEBUG="${WINEDEBUG:--
 stage="build-windows/package"
 zip="build-windows/kelvaro-windows-x86_64.zip"
 rm -rf "$stage" "$zip"
-cmake --install build-windows --prefix "$stage/Kelvaro" >/dev/null
+cmake --install build-windows --prefix "$stage/Kelvaro" --strip >/dev/null
 (cd "$stage" && zip -qr -X ../kelvaro-windows-x86_64.zip Kelvaro)
 
 check="$(mktemp -d)"

@@ -7,7 +7,15 @@ if not exist "%outbox%" mkdir "%outbox%"
 rem The date and the time are written as the user's locale has them: keep their digits.
 set "stamp=%DATE%-%TIME%"
 for %%c in ("/" "." ":" "," " ") do call set "stamp=%%stamp:%%~c=%%"
+rem Windows may give the time to the minute only: a second copy that minute gets "-2", ...
 set "target=%outbox%\PLUDAT-%stamp%"
-copy /b /y PLUDAT "%target%" > nul
+set n=1
+:free
+if not exist "%target%" goto copy
+set /a n+=1
+set "target=%outbox%\PLUDAT-%stamp%-%n%"
+goto free
+:copy
+copy /b PLUDAT "%target%" > nul
 if errorlevel 1 exit /b 1
 echo gonder.bat: PLUDAT copied to %target%
