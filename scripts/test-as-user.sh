@@ -25,4 +25,7 @@ tar -c --exclude='./build' --exclude='./build-*' --exclude='./.git' . | tar -x -
 mkdir "$copy/home" "$copy/tmp"
 chown -R "$user:" "$copy"
 [ $# -gt 0 ] || set -- scripts/test.sh quick
-runuser -u "$user" -- env HOME="$copy/home" TMPDIR="$copy/tmp" sh -c 'cd "$0" && exec "$@"' "$copy" "$@"
+# Caches and the Wine prefix are the account's own, under its HOME: Wine refuses a prefix that
+# another user owns.
+runuser -u "$user" -- env -u KELVARO_CACHE -u WINEPREFIX HOME="$copy/home" TMPDIR="$copy/tmp" \
+  sh -c 'cd "$0" && exec "$@"' "$copy" "$@"

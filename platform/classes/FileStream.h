@@ -55,6 +55,11 @@ std::string ReadFileBytes(const std::string& path);
 // failure after the emptying then leaves it short: what it held is lost. A failure before
 // then leaves it as it was.
 //
+// On Windows the new file takes its folder's rights (there are no bits to keep), links are
+// followed only where the system shows them as such, and a target that another program holds
+// open is replaced once it lets go, within 2 seconds; after that the write fails with the
+// system's reason and the target stays as it was (SysFileWin.cpp).
+//
 // Destroying the writer without Commit() (on any error) removes the temporary file and leaves
 // the target as it was (in place: as it was, or short, as above).
 // Raises EFCreateError when the target cannot be written (a read-only file, a directory, a
