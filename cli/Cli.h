@@ -1,12 +1,16 @@
 // kelvaro-cli's command line: parses the arguments (without the program name) and runs the
-// command they name. Returns the exit status (see Commands.h).
+// command they name, reading a list "-" from in. Returns the exit status (cli/Commands.h).
+// Every command takes -h and --help, and refuses an option it does not know; "--" ends the
+// options. When out cannot be written (a full disk, a closed descriptor), that is said on
+// err and the status is kExitCannotWrite, whatever the command found.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+#include "cli/ListFile.h"
 
-// The text of kelvaro-cli --help.
-extern const std::string kCliHelp;
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err, std::uint64_t maxListBytes = kMaxListBytes);

@@ -13,12 +13,15 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <vector>
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/Sha256.h"
 #include "platform/sysutils/TestSystem.h"
+#include "plu/SendJournal.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +49,11 @@ class CliTest : public testing::Test {
   fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
   // Runs kelvaro-cli in work/, with PATH holding only path/ (on Windows also the system's
-  // directory, for cmd.exe) and env's assignments ("LC_ALL= LANG=tr_TR.UTF-8") added.
-  TRun Run(const std::vector<std::string>& args, const std::string& env = "") const {
+  // directory, for cmd.exe) and env's assignments ("LC_ALL= LANG=tr_TR.UTF-8") added; its
+  // standard input comes through a pipe from the file input of work/ ("PLU.CSV"), else it is
+  // empty; its standard output goes to output when given.
+  TRun Run(const std::vector<std::string>& args, const std::string& env = "",
+           const std::string& input = "", const std::string& output = "") const {
     std::string command;
     if (kWindows) {
       command = "cd /d " + Quoted(work.string()) + " && set " +
@@ -57,22 +63,29 @@ class CliTest : public testing::Test {
         command += " && set " + Quoted(env.substr(at, end - at));
         at = end + 1;
       }
-      command += " && " + Quoted(Program().string());
+      command += " && " + (input.empty() ? "" : "type " + Quoted(input) + " | ") +
+                 Quoted(Program().string());
     } else {
-      command = "cd " + Quoted(work.string()) + " && PATH=" + Quoted((dir / "path").string()) +
-                " " + env + " " + Quoted(Program().string());
+      command = "cd " + Quoted(work.string()) + " && " +
+                (input.empty() ? "" : "cat " + Quoted(input) + " | ") +
+                "PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
+                Quoted(Program().string());
     }
     for (const auto& arg : args) command += " " + Quoted(arg);
-    command += " >" + Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
+    if (input.empty()) command += kWindows ? " <NUL" : " </dev/null";
+    command += " >" + (output.empty() ? Quoted((dir / "out").string()) : output) + " 2>" +
+               Quoted((dir / "err").string());
     // cmd.exe /c drops the first and the last quote of a line that starts with one.
     if (kWindows) command = '"' + command + '"';
+    fs::remove(dir / "out");
     const int status = std::system(command.c_str());
 #ifdef _WIN32
     const int exitCode = status;
 #else
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    return {exitCode, ReadFileBytes((dir / "out").string()), ReadFileBytes((dir / "err").string())};
+    return {exitCode, fs::exists(dir / "out") ? ReadFileBytes((dir / "out").string()) : "",
+            ReadFileBytes((dir / "err").string())};
   }
   // The line a detached script writes, once it is there (generous: a loaded machine is slow).
   static std::string WaitForLine(const fs::path& path) {
@@ -85,6 +98,11 @@ class CliTest : public testing::Test {
     return text;
   }
   std::string Pludat() const { return ReadFileBytes((work / "PLUDAT").string()); }
+  // The send journal beside the settings file, which lies beside the program here.
+  TSendJournal Journal() const { return TSendJournal((dir / "bin").string()); }
+  void WriteGonderBat(const std::string& body) const {
+    WriteFileBytes((work / "gonder.bat").string(), body);
+  }
 
   const TempDir temp;
   const fs::path dir = fs::canonical(temp.Path(""));
@@ -98,7 +116,9 @@ TEST_F(CliTest, ExportWritesPludatInTheCurrentDirectory) {
   EXPECT_EQ(Pludat(), kWorkedExample);
 }
 
-TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
+// Whichever command reads it, a list that cannot be read gives one line and status 4, and
+// nothing is written; a device or an oversized file is refused before it is read.
+TEST_F(CliTest, AListThatCannotBeReadFailsWithItsReasonAndKeepsTheOldPludat) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& work)> setUp;
@@ -110,22 +130,36 @@ TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
        {"export", "nope.csv"},
        "Cannot open file \"" + (work / "nope.csv").string() + "\". " +
            FaultText(TFault::NoSuchFile)},
-      {"unreadable list",
+      {"a directory",
        [](const fs::path& w) { fs::create_directory(w / "list.d"); },
-       {"export", "list.d"},
+       {"show", "list.d"},
        "Cannot open file \"" + (work / "list.d").string() + "\". " +
            FaultText(TFault::IsADirectory)},
+      {"a device that never ends",
+       [](const fs::path&) {},
+       {"check", "/dev/zero"},
+       "\"/dev/zero\" is a device, not a list file"},
+      // Sparse: it takes no room on the disk.
+      {"larger than the limit",
+       [](const fs::path& w) {
+         WriteFileBytes((w / "big.csv").string(), "");
+         fs::resize_file(w / "big.csv", (std::uintmax_t{512} << 20) + 1);
+       },
+       {"export", "--check", "big.csv"},
+       "\"" + (work / "big.csv").string() + "\" is larger than 512 MiB: no PLU list is that large"},
       // Last, as it takes the list away.
       {"no configured list",
        [](const fs::path& w) { fs::remove(w / "PLU.CSV"); },
        {"export"},
-       "Dosya bulunamadi..."},
+       "Dosya bulunamadi... (the configured list \"PLU.CSV\"; see kelvaro-cli config)"},
   };
   for (const auto& c : cases) {
+    if (kWindows && c.args.back() == "/dev/zero") continue;  // Windows has no such device
     WriteFileBytes((work / "PLUDAT").string(), "old");
     c.setUp(work);
     const TRun run = Run(c.args);
-    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.status, 4) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
     EXPECT_EQ(run.err, "kelvaro-cli: " + c.err + "\n") << c.what;
     EXPECT_EQ(Pludat(), "old") << c.what;
   }
@@ -134,10 +168,25 @@ TEST_F(CliTest, FailedExportSaysWhyInOneLineAndKeepsTheOldPludat) {
 TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() + "\". " +
                          FaultText(TFault::IsADirectory) + "\n");
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
+}
+
+// A report that did not reach its reader is a failure, whatever it said.
+TEST_F(CliTest, AnOutputThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", "PLU.CSV"},
+                                               {"check"},
+                                               {"config", "--file"},
+                                               {"--version"},
+                                               {"check", "--help"}}) {
+    const TRun run = Run(args, "", "", "/dev/full");
+    EXPECT_EQ(run.status, 5) << args[0];
+    EXPECT_EQ(run.err, "kelvaro-cli: the output cannot be written: No space left on device\n")
+        << args[0];
+  }
 }
 
 TEST_F(CliTest, SendStartsTheProgramDirectorysBatchFileInTheCurrentDirectory) {
@@ -162,6 +211,7 @@ TEST_F(CliTest, SendWithUnreadableBatchFileSaysItCouldNotStart) {
   WriteFileBytes((work / "gonder.bat").string(), "true\n");
   AllowEveryone(dir);
   AllowEveryone(work);
+  AllowEveryone(dir / "bin");  // the settings, and the send journal, stay beside the program
   const UnreadableFile locked(work / "gonder.bat");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 3);
@@ -169,35 +219,92 @@ TEST_F(CliTest, SendWithUnreadableBatchFileSaysItCouldNotStart) {
   EXPECT_EQ(Pludat(), kWorkedExample);
 }
 
+// Every command refuses what it does not know, with status 6 and nothing read or written: an
+// option is never taken for a file's name.
 TEST_F(CliTest, UsageErrorsWriteNothing) {
+  WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo ran > ran\n");
   const struct {
     std::vector<std::string> args;
     std::string problem;
   } cases[] = {
       {{}, "no command"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"--bogus"}, "unknown option '--bogus'"},
       {{"export", "PLU.CSV", "other.csv"}, "export takes one CSV file"},
       {{"export", "--sned", "PLU.CSV"}, "unknown option '--sned'"},
+      {{"export", "--send", "--limit", "3", "PLU.CSV"},
+       "--errors-only and --limit go with --check"},
+      {{"export", "--errors-only", "--send"}, "--errors-only and --limit go with --check"},
+      {{"show", "--bogus"}, "unknown option '--bogus'"},
+      {{"show", "--limit", "3", "PLU.CSV"}, "unknown option '--limit'"},
+      {{"show", "-", "PLU.CSV"}, "show takes one CSV file"},
+      {{"check", "-x", "PLU.CSV"}, "unknown option '-x'"},
+      {{"check", "a.csv", "b.csv"}, "check takes one CSV file"},
+      {{"check", "--limit"}, "--limit takes a number"},
+      {{"check", "--limit", "many"}, "--limit takes a whole number, not 'many'"},
+      {{"check", "--limit=-1"}, "--limit takes a whole number, not '-1'"},
+      {{"check", "--limit=99999999999"}, "--limit takes a whole number, not '99999999999'"},
       {{"config", "set"}, "config set takes one PATH"},
+      {{"config", "set", "--force", "x.csv"}, "unknown option '--force'"},
       {{"config", "get"}, "unknown config command 'get'"},
       {{"config", "--file", "x"}, "config --file takes nothing more"},
+      {{"help", "frobnicate"},
+       "help takes one command: export, show, check, diff, history or config"},
+      {{"export", "--wait", "PLU.CSV"}, "--wait goes with --send"},
+      {{"diff", "a.csv", "b.csv"}, "diff takes one CSV file"},
+      {{"diff", "--limit", "3"}, "unknown option '--limit'"},
+      {{"history", "PLU.CSV"}, "history takes no file: -n N at most"},
+      {{"history", "-n"}, "-n takes a number"},
+      {{"history", "-n", "ten"}, "-n takes a whole number, not 'ten'"},
+      {{"history", "-n-1"}, "-n takes a whole number, not '-1'"},
+      {{"history", "--tsv"}, "unknown option '--tsv'"},
+      {{"--version", "now"}, "--version takes nothing more"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.args);
-    EXPECT_EQ(run.status, 2) << c.problem;
+    EXPECT_EQ(run.status, 6) << c.problem;
+    EXPECT_EQ(run.out, "") << c.problem;
     EXPECT_EQ(run.err, "kelvaro-cli: " + c.problem + "\nTry 'kelvaro-cli --help'.\n");
   }
   EXPECT_FALSE(fs::exists(work / "PLUDAT"));
   EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Gonderim.log"));
+  EXPECT_FALSE(fs::exists(work / "ran"));
 }
 
-TEST_F(CliTest, HelpGoesToStandardOutput) {
-  const TRun run = Run({"--help"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("kelvaro-cli export [CSV] [--check] [--send]"), std::string::npos);
-  EXPECT_NE(run.out.find("Exit status of check: 0 clean; 1 warnings only; 2 errors"),
-            std::string::npos);
-  EXPECT_EQ(run.err, "");
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+  const struct {
+    std::vector<std::string> args;
+    std::string firstLine;
+  } cases[] = {
+      {{"--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"-h"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"export", "PLU.CSV", "--help"},
+       "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"diff", "--help"}, "Usage: kelvaro-cli diff [CSV] [--tsv]"},
+      {{"help", "history"}, "Usage: kelvaro-cli history [-n N]"},
+      {{"show", "-h"}, "Usage: kelvaro-cli show [CSV]"},
+      {{"check", "--help"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
+      {{"help", "check"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
+      {{"config", "set", "x.csv", "--help"}, "Usage: kelvaro-cli config [set PATH | --file]"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.status, 0) << c.firstLine;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine);
+    // Every help gives the table of exit statuses.
+    EXPECT_NE(run.out.find("  6  usage error"), std::string::npos) << c.firstLine;
+    EXPECT_NE(run.out.find("  7  export --send --wait"), std::string::npos) << c.firstLine;
+    EXPECT_EQ(run.err, "") << c.firstLine;
+  }
+  EXPECT_FALSE(fs::exists(work / "PLUDAT"));
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));
+  for (const char* option : {"--version", "-V"}) {
+    const TRun run = Run({option});
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.out, std::string("kelvaro-cli ") + KELVARO_VERSION + "\n") << option;
+  }
 }
 
 TEST_F(CliTest, ConfiguredListIsFoundFromTheCurrentDirectory) {
@@ -218,7 +325,7 @@ TEST_F(CliTest, ConfiguredListIsFoundFromTheCurrentDirectory) {
 TEST_F(CliTest, UnwritableSettingsFileFails) {
   fs::create_directory(dir / "bin" / "Ayarlar.ini");
   const TRun run = Run({"config", "set", "x.csv"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.err.rfind("kelvaro-cli: Unable to write to", 0), 0u) << run.err;
 }
 
@@ -260,6 +367,9 @@ TEST_F(CliTest, CheckReportsOnStandardOutputAndSaysHowBadInItsStatus) {
       {"errors", "1,ELMA,KG,1001,,1250,1,1\r\n\r\n", 2,
        "line 2: error: blank line: it goes out as an empty PLU\n"
        "2 lines read, 1 PLU, 1 error, 0 warnings (blank line: 1)\n"},
+      {"empty", "", 2,
+       "error: the list holds no PLU: no line has a product code\n"
+       "0 lines read, 0 PLUs, 1 error, 0 warnings (no PLU: 1)\n"},
   };
   for (const auto& c : cases) {
     WriteFileBytes((work / "list.csv").string(), c.csv);
@@ -271,48 +381,126 @@ TEST_F(CliTest, CheckReportsOnStandardOutputAndSaysHowBadInItsStatus) {
   EXPECT_EQ(Run({"check"}).status, 0);  // the configured list: PLU.CSV here
 }
 
-TEST_F(CliTest, ShowAndCheckFailOnAMissingList) {
+// On a big list the errors must not drown: warnings can be left out and each kind cut
+// short, while the summary still counts everything.
+TEST_F(CliTest, CheckPrintsErrorsOnlyAndAtMostALimitOfEachKind) {
+  std::string csv = "1,ELMA,KG,1001,,1250,1,1\r\n";
+  for (int line = 2; line <= 5; ++line)
+    csv += std::to_string(line) + ",KASAR PEYNIRI TAM YAGLI,KG,100" + std::to_string(line) +
+           ",,1250,1," + (line % 2 ? "x" : "1") + "\r\n";
+  csv += "6,ELMA,KG,1001,,990,1,1\r\n";
+  WriteFileBytes((work / "list.csv").string(), csv);
+  const std::string summary =
+      "6 lines read, 5 PLUs, 3 errors, 4 warnings (repeated product code: 1, flag not a whole "
+      "number: 2, name longer than 17 bytes: 4)\n";
   const struct {
-    const char* command;
-    int status;
-  } cases[] = {{"show", 1}, {"check", 2}};
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {{"--errors-only"},
+       "line 3: error: flag \"x\" is not a whole number\n"
+       "line 5: error: flag \"x\" is not a whole number\n"
+       "line 6: error: product code \"1001\" repeats line 1\n" +
+           summary},
+      {{"--limit", "1"},
+       "line 2: warning: name \"KASAR PEYNIRI TAM YAGLI\" is longer than 17 bytes: the scale "
+       "gets \"KASAR PEYNIRI TAM\"\n"
+       "line 3: error: flag \"x\" is not a whole number\n"
+       "line 6: error: product code \"1001\" repeats line 1\n"
+       "flag not a whole number: 1 more error not shown\n"
+       "name longer than 17 bytes: 3 more warnings not shown\n" +
+           summary},
+      {{"--limit=0", "--errors-only"},
+       "repeated product code: 1 more error not shown\n"
+       "flag not a whole number: 2 more errors not shown\n" +
+           summary},
+  };
   for (const auto& c : cases) {
-    const TRun named = Run({c.command, "none.csv"});
-    EXPECT_EQ(named.status, c.status) << c.command;
-    EXPECT_EQ(named.out, "") << c.command;
-    EXPECT_EQ(named.err.rfind("kelvaro-cli: Cannot open file \"", 0), 0u) << named.err;
-    fs::rename(work / "PLU.CSV", work / "away.csv");
-    const TRun configured = Run({c.command});
-    EXPECT_EQ(configured.status, c.status) << c.command;
-    EXPECT_EQ(configured.err, "kelvaro-cli: Dosya bulunamadi...\n");
-    fs::rename(work / "away.csv", work / "PLU.CSV");
+    std::vector<std::string> args = {"check", "list.csv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const TRun run = Run(args);
+    EXPECT_EQ(run.status, 2) << c.options[0];
+    EXPECT_EQ(run.out, c.out) << c.options[0];
+    EXPECT_EQ(run.err, "") << c.options[0];
   }
-  EXPECT_EQ(Run({"check", "a.csv", "b.csv"}).status, 2);
+  // The same limits for the findings of export --check, on the error stream.
+  const TRun exported = Run({"export", "--check", "--errors-only", "--limit", "0", "list.csv"});
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_EQ(exported.err,
+            cases[2].out + "kelvaro-cli: the list has errors: PLUDAT is not written\n");
 }
 
+// "-" is standard input, a pipe as well as a file; so is a pipe named by its path.
+TEST_F(CliTest, DashReadsTheListFromStandardInput) {
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,KASAR PEYNIRI TAM YAGLI,KG,1002,,0,1,1\r\n");
+  const TRun fromFile = Run({"check", "list.csv"});
+  const TRun fromPipe = Run({"check", "-"}, "", "list.csv");
+  EXPECT_EQ(fromPipe.status, 1);
+  EXPECT_EQ(fromPipe.out, fromFile.out);
+  EXPECT_EQ(fromPipe.err, "");
+  if (!kWindows)  // no /dev/stdin there
+    EXPECT_EQ(Run({"check", "/dev/stdin"}, "", "list.csv").out, fromFile.out);
+  EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
+
+  ASSERT_EQ(Run({"export", "list.csv"}).status, 0);
+  const std::string fromList = Pludat();
+  fs::remove(work / "PLUDAT");
+  const TRun exported = Run({"export", "-"}, "", "list.csv");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(Pludat(), fromList);
+  // Standard input leaves no copy behind.
+  const TRun inTmp =
+      Run({"check", "-"}, "TMPDIR=" + Quoted((dir / "path").string()), "list.csv");
+  EXPECT_EQ(inTmp.out, fromFile.out);
+  EXPECT_TRUE(fs::is_empty(dir / "path"));
+}
+
+// A scheduled export --check --send never sends a broken or empty list: nothing is written,
+// nothing is started. A plain export sends what the list holds, nothing included.
 TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
   WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo ran > ran\n");
-  WriteFileBytes((work / "bad.csv").string(),
-                 "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n"
-                 "2,ARMUT,KG,1001,,990,1,1\r\n");
-  WriteFileBytes((work / "PLUDAT").string(), "old\r\n");
-  for (const std::string csv : {"bad.csv", ""}) {
-    if (csv.empty()) {
-      EXPECT_EQ(Run({"config", "set", "bad.csv"}).status, 0);
+  const struct {
+    const char* what;
+    std::string csv;
+    std::string findings;
+  } cases[] = {
+      {"repeated code", "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1001,,990,1,1\r\n",
+       "line 2: error: product code \"1001\" repeats line 1\n"
+       "2 lines read, 1 PLU, 1 error, 0 warnings (repeated product code: 1)\n"},
+      {"empty", "",
+       "error: the list holds no PLU: no line has a product code\n"
+       "0 lines read, 0 PLUs, 1 error, 0 warnings (no PLU: 1)\n"},
+      {"blank lines only", "\r\n \r\n",
+       "line 1: error: blank line: it goes out as an empty PLU\n"
+       "line 2: error: blank line: it goes out as an empty PLU\n"
+       "error: the list holds no PLU: no line has a product code\n"
+       "2 lines read, 0 PLUs, 3 errors, 0 warnings (blank line: 2, no PLU: 1)\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes((work / "bad.csv").string(), c.csv);
+    WriteFileBytes((work / "PLUDAT").string(), "old\r\n");
+    for (const bool configured : {false, true}) {
+      std::vector<std::string> args = {"export", "--check", "--send"};
+      if (configured)
+        EXPECT_EQ(Run({"config", "set", "bad.csv"}).status, 0);
+      else
+        args.push_back("bad.csv");
+      const TRun run = Run(args);
+      EXPECT_EQ(run.status, 2) << c.what;
+      EXPECT_EQ(run.out, "") << c.what;
+      EXPECT_EQ(run.err, c.findings + "kelvaro-cli: the list has errors: PLUDAT is not written\n")
+          << c.what;
+      EXPECT_EQ(Pludat(), "old\r\n") << c.what;
     }
-    std::vector<std::string> args = {"export", "--check", "--send"};
-    if (!csv.empty()) args.push_back(csv);
-    const TRun run = Run(args);
-    EXPECT_EQ(run.status, 1) << csv;
-    EXPECT_EQ(run.out, "") << csv;
-    EXPECT_EQ(run.err,
-              "line 2: error: product code \"1001\" repeats line 1\n"
-              "2 lines read, 1 PLU, 1 error, 0 warnings (repeated product code: 1)\n"
-              "kelvaro-cli: the list has errors: PLUDAT is not written\n")
-        << csv;
-    EXPECT_EQ(Pludat(), "old\r\n") << csv;
   }
   EXPECT_FALSE(fs::exists(work / "ran"));
+
+  WriteFileBytes((work / "empty.csv").string(), "");
+  const TRun plain = Run({"export", "--send", "empty.csv"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Pludat(), "");
+  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
 }
 
 TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {
@@ -369,4 +557,211 @@ TEST_F(CliTest, SettingsLieBesideTheProgramUnlessItsFolderMayNotBeWritten) {
     EXPECT_EQ(Run({"config"}, userEnv).out, "shop.csv\n");
   }
   fs::permissions(dir / "bin", writeBits, fs::perm_options::add);
+}
+
+// --- The send journal: export --send [--wait], history, diff ---------------------------------
+
+namespace {
+
+// Four PLUs, the last name longer than the scale takes (a warning).
+const std::string kSentList =
+    "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,0\r\n3,AYVA,KG,1003,,500,1,1\r\n"
+    "4,MUZ ITHAL CAVENDISH,KG,1004,,3490,1,0\r\n";
+// The same list a week on: a name, a price and a flag changed, 1005 added, 1003 gone.
+const std::string kNextList =
+    "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,1090,1,0\r\n"
+    "4,MUZ ITHAL CAVENDISH,KG,1004,,3490,1,1\r\n5,INCIR,KG,1005,,700,1,0\r\n";
+
+}  // namespace
+
+// The ending is what --wait waits for: a scheduled job learns from the status whether the
+// transfer worked, and the journal keeps it.
+TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  const struct {
+    const char* what;
+    std::string gonder;
+    int status;
+    std::string out, err;
+    int journalStatus;
+    std::string journalOutput;
+    std::string result;
+  } cases[] = {
+      {"success", "echo copied PLUDAT\n", 0, "copied PLUDAT\ngonder.bat ended: exit status 0\n", "",
+       0, "copied PLUDAT", "ok"},
+      {"failure", "echo no scale\nexit 7\n", 7, "no scale\n",
+       "kelvaro-cli: gonder.bat failed (exit status 7)\n", 7, "no scale", "failed (exit status 7)"},
+      {"a signal", "kill -TERM $$\n", 7, "", "kelvaro-cli: gonder.bat failed (exit status 143)\n",
+       143, "", "failed (exit status 143)"},
+  };
+  for (const auto& c : cases) {
+    WriteGonderBat(c.gonder);
+    const TRun run = Run({"export", "--send", "--wait", "list.csv"});
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+
+    const TSendEntry sent = Journal().RecentSends(1).at(0);
+    EXPECT_EQ(sent.Send.ListPath, (work / "list.csv").string()) << c.what;
+    EXPECT_EQ(sent.Send.ListSha256, Sha256Hex(kSentList)) << c.what;
+    // The check's counts, though --check was not asked for.
+    EXPECT_EQ((std::array{sent.Send.Plus, sent.Send.Errors, sent.Send.Warnings}),
+              (std::array{4, 0, 1}))
+        << c.what;
+    EXPECT_EQ(sent.Send.PluDatSha256, Sha256Hex(Pludat())) << c.what;
+    EXPECT_EQ(sent.Send.BatchFile, (work / "gonder.bat").string()) << c.what;
+    ASSERT_TRUE(sent.Ending) << c.what;
+    EXPECT_EQ(sent.Ending->ExitStatus, c.journalStatus) << c.what;
+    EXPECT_EQ(sent.Ending->Output, c.journalOutput) << c.what;
+    EXPECT_EQ(SendResultText(sent), c.result) << c.what;
+  }
+
+  // Not found, waited for or not: the send is recorded, and known not to have gone out.
+  fs::remove(work / "gonder.bat");
+  const TRun notFound = Run({"export", "--send", "--wait", "list.csv"});
+  EXPECT_EQ(notFound.status, 3);
+  EXPECT_EQ(notFound.err, "kelvaro-cli: gonder.bat bulunamadi...\n");
+  EXPECT_EQ(SendResultText(Journal().RecentSends(1).at(0)), "gonder.bat not found");
+
+  // Without --wait the command does not wait, and the ending stays unrecorded.
+  WriteGonderBat("echo ran > ran\n");
+  const TRun detached = Run({"export", "--send", "-"}, "", "list.csv");
+  EXPECT_EQ(detached.status, 0) << detached.err;
+  EXPECT_EQ(detached.out, "");
+  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
+  const TSendEntry last = Journal().RecentSends(1).at(0);
+  EXPECT_EQ(last.Send.ListPath, "-");  // standard input, its digest taken from its copy
+  EXPECT_EQ(last.Send.ListSha256, Sha256Hex(kSentList));
+  EXPECT_EQ(SendResultText(last), "no ending recorded");
+  EXPECT_EQ(Journal().Sends().size(), 5u);
+}
+
+// The journal is the record, not the send: a folder that cannot be written is said on stderr,
+// and PLUDAT goes out as ever, with the status it would have had.
+TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
+  // Ayarlar.ini beside the program keeps the settings, and the journal, there.
+  WriteFileBytes((dir / "bin" / "Ayarlar.ini").string(), "[Settings]\r\nDY=PLU.CSV\r\n");
+  WriteGonderBat("echo sent > sent\n");
+  // As root the run is made as nobody, who may write the working directory and dir/ (where
+  // the test keeps the run's output) but not the program's folder.
+  AllowEveryone(dir);
+  AllowEveryone(work);
+  TRun run;
+  {
+    const ReadOnlyDirectory readOnly(dir / "bin");
+    run = Run({"export", "--send", "--wait"});
+  }
+  const std::string error = "kelvaro-cli: Cannot write the send journal \"" +
+                            (dir / "bin" / "Gonderim.log").string() + "\". Permission denied\n";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "gonder.bat ended: exit status 0\n");
+  EXPECT_EQ(run.err, error + error);  // the send's record, then its ending
+  EXPECT_EQ(Pludat(), kWorkedExample);
+  EXPECT_EQ(ReadFileBytes((work / "sent").string()), "sent\n");
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Gonderim.log"));
+}
+
+TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
+  EXPECT_EQ(Run({"history"}).out, "");  // no journal yet
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  for (const char* gonder : {"exit 0\n", "exit 7\n", "exit 0\n"}) {
+    WriteGonderBat(gonder);
+    Run({"export", "--send", "--wait", "list.csv"});
+  }
+  fs::remove(work / "gonder.bat");
+  Run({"export", "--send", "PLU.CSV"});
+  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
+  const std::string list = "  " + (work / "list.csv").string() + "  4 PLUs  ";
+  const std::vector<std::string> lines = {
+      time + "  " + (work / "PLU.CSV").string() + "  1 PLU  gonder.bat not found",
+      time + list + "ok",
+      time + list + "failed \\(exit status 7\\)",
+      time + list + "ok",
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::size_t lines;
+  } cases[] = {{{"history"}, 4},
+               {{"history", "-n", "2"}, 2},
+               {{"history", "-n1"}, 1},
+               {{"history", "-n", "0"}, 4}};
+  for (const auto& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.status, 0) << c.args.back();
+    EXPECT_EQ(run.err, "") << c.args.back();
+    std::string expected;
+    for (std::size_t i = 0; i < c.lines; ++i) expected += lines[i] + "\n";
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
+  }
+  // Without -n, the last ten.
+  for (int i = 0; i < 8; ++i) Run({"export", "--send", "PLU.CSV"});
+  const std::string recent = Run({"history"}).out;
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), '\n'), 10);
+
+  // A journal that cannot be read is no empty one.
+  fs::remove(dir / "bin" / "Gonderim.log");
+  fs::create_directory(dir / "bin" / "Gonderim.log");
+  const TRun unreadable = Run({"history"});
+  EXPECT_EQ(unreadable.status, 4);
+  EXPECT_EQ(unreadable.out, "");
+  EXPECT_EQ(unreadable.err, "kelvaro-cli: Cannot open file \"" +
+                                (dir / "bin" / "Gonderim.log").string() + "\". Is a directory\n");
+}
+
+TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  // Before any send, everything is new.
+  TRun run = Run({"diff", "list.csv", "--tsv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "added\t1001\t\tELMA\nadded\t1002\t\tARMUT\nadded\t1003\t\tAYVA\n"
+            "added\t1004\t\tMUZ ITHAL CAVENDI\n");
+  EXPECT_EQ(Run({"diff", "list.csv"}).out.substr(0, 62),
+            "compared with no send: none in the journal reached the scales\n");
+
+  WriteGonderBat("exit 0\n");
+  ASSERT_EQ(Run({"export", "--send", "--wait", "list.csv"}).status, 0);
+  run = Run({"diff", "list.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::regex_match(
+      run.out, std::regex("compared with the last send: .*  " + (work / "list.csv").string() +
+                          "  4 PLUs  ok\nno changes\n")))
+      << run.out;
+
+  // A send that failed did not reach the scales: the comparison stays with the good one.
+  WriteFileBytes((work / "next.csv").string(), kNextList);
+  WriteGonderBat("exit 7\n");
+  ASSERT_EQ(Run({"export", "--send", "--wait", "next.csv"}).status, 7);
+  run = Run({"diff", "next.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(run.out.find('\n') + 1),
+            "1001  name  \"ELMA\" -> \"ELMA AMASYA\"\n"
+            "1002  price  990 -> 1090\n"
+            "1004  flag  0 -> 1\n"
+            "1005  added  \"INCIR\"\n"
+            "1003  removed  \"AYVA\"\n"
+            "5 changes: 1 added, 1 removed, 1 price, 1 name, 1 flag\n");
+  EXPECT_EQ(run.err, "");
+  run = Run({"diff", "--tsv", "-"}, "", "next.csv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "name\t1001\tELMA\tELMA AMASYA\nprice\t1002\t990\t1090\nflag\t1004\t0\t1\n"
+            "added\t1005\t\tINCIR\nremoved\t1003\tAYVA\t\n");
+
+  // The configured list is compared when none is named.
+  EXPECT_EQ(Run({"config", "set", "list.csv"}).status, 0);
+  EXPECT_EQ(Run({"diff"}).status, 0);
+
+  // A kept copy that no longer matches its digest is never compared with.
+  const TSendEntry good = Journal().Sends().at(0);
+  const std::string copy = Journal().CopiesFolder() + good.Send.Copy;
+  WriteFileBytes(copy, "WHFA9\t\r\n");
+  run = Run({"diff", "list.csv"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kelvaro-cli: The PLUDAT of the last send (" + good.Send.Time +
+                         ") is damaged: " + copy + "\n");
+  // And a list that cannot be read is the list's failure, as for every command.
+  fs::remove(copy);
+  EXPECT_EQ(Run({"diff", "nope.csv"}).status, 4);
 }

@@ -1,125 +1,242 @@
 #include "cli/Commands.h"
 
 #include <exception>
+#include <new>
 #include <ostream>
-#include <string_view>
+#include <stdexcept>
 
 #include "cli/PluShow.h"
 #include "datasets/SdfData.h"
+#include "platform/classes/FileStream.h"
 #include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
-#include "plu/PluCheck.h"
+#include "plu/JournaledTransfer.h"
+#include "plu/PluDiff.h"
 #include "plu/PluExport.h"
 #include "plu/PluList.h"
+#include "plu/SendJournal.h"
 #include "plu/Transfer.h"
 #include "settings/Settings.h"
 
 namespace {
 
-int Fail(std::ostream& err, const std::string& text, int status = kExitFailure) {
+int Fail(std::ostream& err, const std::string& text, int status) {
   err << "kelvaro-cli: " << text << '\n';
   return status;
 }
 
-// Runs a command body; any error becomes its one line on err.
+// What a failure means to a script: a file that could not be written, else a list that could
+// not be read (the walks raise what the dataset raises).
+int StatusOf(const std::exception& e) {
+  const bool writing =
+      dynamic_cast<const EFCreateError*>(&e) || dynamic_cast<const EWriteError*>(&e);
+  return writing ? kExitCannotWrite : kExitCannotRead;
+}
+
+// The text the user sees: the platform's own; for memory that ran out (only a list too large
+// for this machine does that), words instead of the library's name for it.
+std::string TextOf(const std::exception& e) {
+  const bool noMemory =
+      dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
+  return noMemory ? "not enough memory for the list" : e.what();
+}
+
+// Runs a command body; any error becomes its one line on err and its status (StatusOf, or
+// status when given).
 template <typename Body>
-int Guarded(std::ostream& err, Body body, int failure = kExitFailure) {
+int Guarded(std::ostream& err, Body body, std::optional<int> status = {}) {
   try {
     return body();
   } catch (const std::exception& e) {
-    return Fail(err, e.what(), failure);
+    return Fail(err, TextOf(e), status.value_or(StatusOf(e)));
   }
 }
 
-// Opens the PLU list csvPath with the window's settings.
-TPluListFields OpenList(TSdfDataSet& list, const std::string& csvPath) {
-  const TPluListFields fields = SetUpPluList(list);
-  list.SetFileName(csvPath);
-  list.Open();
-  return fields;
+// The list named on the command line, else the configured one, looked for as the window's
+// reload does (a relative path from the current directory).
+TListSource ResolveList(const TListArgument& list) {
+  if (list) return *list;
+  const std::string path = ReadCsvPath(SettingsFilePath());
+  if (!FileExists(path))
+    throw EListRefused(std::string(kPluListNotFoundText) + " (the configured list \"" + path +
+                       "\"; see kelvaro-cli config)");
+  return {false, path};
+}
+
+// The list open with the window's settings, over the file that TListFile gives. The dataset
+// closes before that file goes.
+struct TOpenList {
+  TOpenList(const TCliIo& io, const TListArgument& argument)
+      : Source(ResolveList(argument)),
+        File(Source, io.In, io.MaxListBytes),
+        Fields(SetUpPluList(List)) {
+    List.SetFileName(File.FileName());
+    List.Open();
+  }
+  // How the send journal names the list, and where it finds its bytes (a copy for standard
+  // input and a pipe, which cannot be read again).
+  std::string JournalName() const { return Source.StandardInput ? "-" : Source.Path; }
+
+  const TListSource Source;
+  TListFile File;
+  TSdfDataSet List;
+  TPluListFields Fields;
+};
+
+// Writes text to out in blocks as it grows, the rest when it goes: the error stream is
+// unbuffered, and a report (a check's findings, a diff) may have a million lines.
+class TBlockWriter {
+ public:
+  explicit TBlockWriter(std::ostream& out) : FOut(out) {}
+  ~TBlockWriter() { FOut << FBlock; }
+  TBlockWriter(const TBlockWriter&) = delete;
+  TBlockWriter& operator=(const TBlockWriter&) = delete;
+  void Add(const std::string& text) {
+    FBlock += text;
+    if (FBlock.size() < 65536) return;
+    FOut << FBlock;
+    FBlock.clear();
+  }
+
+ private:
+  std::ostream& FOut;
+  std::string FBlock;
+};
+
+// Checks the open list and writes to out the findings that limits let through, the kinds
+// they held back, and the summary (when summaryAlways, or when anything was found).
+TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::ostream& to,
+                          bool summaryAlways) {
+  TFindingFilter filter(limits);
+  TBlockWriter out(to);
+  const TCheckSummary summary = CheckPluList(open.List, open.Fields, [&](const TFinding& f) {
+    if (filter.Shows(f)) out.Add(FindingLine(f) + '\n');
+  });
+  for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
+  if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
+    out.Add(SummaryLine(summary) + '\n');
+  return summary;
+}
+
+// Says on err the journal's failures from the first'th on; returns how many there are.
+std::size_t ReportJournalErrors(std::ostream& err, const TJournaledTransfer& transfer,
+                                std::size_t first) {
+  const std::vector<std::string>& errors = transfer.JournalErrors();
+  for (std::size_t i = first; i < errors.size(); ++i) err << "kelvaro-cli: " << errors[i] << '\n';
+  return errors.size();
+}
+
+// Waits for "gonder.bat" and says how it ended, as the journal has it, after the journal's
+// failures from the reported'th on.
+int WaitForTransfer(const TCliIo& io, TJournaledTransfer& transfer, std::size_t reported) {
+  transfer.Wait();
+  ReportJournalErrors(io.Err, transfer, reported);
+  const std::optional<TSendEnding> ending = SendEndingOf("", transfer.Report());
+  if (!ending) return Fail(io.Err, "gonder.bat ended, but how is not known", kExitTransferFailed);
+  if (ending->ExitStatus != 0)
+    return Fail(io.Err, Format("gonder.bat failed (exit status %d)", ending->ExitStatus),
+                kExitTransferFailed);
+  io.Out << "gonder.bat ended: exit status 0\n";
+  return kExitOk;
 }
 
 }  // namespace
 
-int ExportCommand(const std::string& csvPath, bool send, bool check, std::ostream& err) {
-  return Guarded(err, [&] {
+int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOptions& options) {
+  return Guarded(io.Err, [&] {
+    TJournaledTransfer transfer;
+    TLaunchResult started = TLaunchResult::NotFound;
     {
-      TSdfDataSet list;
-      const TPluListFields fields = OpenList(list, csvPath);
-      if (check) {
-        // The list as read once: what is checked is what goes out. The findings reach err in
-        // blocks, as err is mostly unbuffered and a list may have many.
-        std::string findings;
-        const TCheckSummary summary = CheckPluList(list, fields, [&](const TFinding& f) {
-          findings += FindingLine(f) + '\n';
-          if (findings.size() < 65536) return;
-          err << findings;
-          findings.clear();
-        });
-        err << findings;
-        if (summary.Errors() + summary.Warnings() > 0) err << SummaryLine(summary) << '\n';
-        if (summary.Errors() > 0) return Fail(err, "the list has errors: PLUDAT is not written");
+      TOpenList open(io, list);
+      TCheckSummary summary;
+      if (options.Check) {
+        // The list as read once: what is checked is what goes out.
+        summary = ReportCheck(open, options.Limits, io.Err, false);
+        if (summary.Errors() > 0)
+          return Fail(io.Err, "the list has errors: PLUDAT is not written", kExitListErrors);
+      } else if (options.Send) {
+        // Only for the journal's counts: nobody asked for the findings.
+        summary = CheckPluList(open.List, open.Fields, [](const TFinding&) {});
       }
-      WritePluDat(list);
+      WritePluDat(open.List);
+      if (!options.Send) return kExitOk;
+      // While the list's file is still there: the journal reads it for its digest.
+      started = transfer.Start({open.JournalName(), summary.Plus, summary.Errors(),
+                                summary.Warnings(), "PLUDAT", "", open.File.FileName()});
     }
-    if (!send) return kExitOk;
-    const TLaunchResult started = StartTransfer();
-    if (started != TLaunchResult::Started) return Fail(err, TransferNotice(started), kExitNotSent);
+    const std::size_t reported = ReportJournalErrors(io.Err, transfer, 0);
+    if (started != TLaunchResult::Started)
+      return Fail(io.Err, TransferNotice(started), kExitNotSent);
+    return options.Wait ? WaitForTransfer(io, transfer, reported) : kExitOk;
+  });
+}
+
+int HistoryCommand(const TCliIo& io, std::size_t count) {
+  return Guarded(io.Err, [&] {
+    TBlockWriter out(io.Out);
+    for (const TSendEntry& entry : TSendJournal().RecentSends(count))
+      out.Add(HistoryLine(entry) + '\n');
     return kExitOk;
   });
 }
 
-std::string ConfiguredListPath(std::ostream& err) {
-  std::string csvPath = ReadCsvPath(SettingsFilePath());
-  if (FileExists(csvPath)) return csvPath;
-  Fail(err, kPluListNotFoundText);
-  return {};
+int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
+  return Guarded(io.Err, [&] {
+    // The journal first: when it cannot say what was sent, the list need not be read.
+    const std::optional<TSentPluDat> last = TSendJournal().LastSent();
+    std::string next;
+    {
+      TOpenList open(io, list);
+      next = PluDatOfList(open.List);
+    }
+    const std::vector<TPluChange> changes = DiffPluDat(last ? last->Bytes : "", next);
+    TBlockWriter out(io.Out);
+    if (!tsv)
+      out.Add(last
+                  ? "compared with the last send: " + HistoryLine(last->Entry) + '\n'
+                  : std::string("compared with no send: none in the journal reached the scales\n"));
+    for (const TPluChange& change : changes)
+      out.Add(tsv ? ChangeTsvLine(change) : ChangeLine(change) + '\n');
+    if (!tsv) out.Add(DiffSummaryLine(changes) + '\n');
+    return changes.empty() ? kExitOk : kExitChanges;
+  });
 }
 
-int ExportConfiguredCommand(bool send, bool check, std::ostream& err) {
-  const std::string csvPath = ConfiguredListPath(err);
-  return csvPath.empty() ? kExitFailure : ExportCommand(csvPath, send, check, err);
-}
-
-int ShowCommand(const std::string& csvPath, std::ostream& out, std::ostream& err) {
-  return Guarded(err, [&] {
-    TSdfDataSet list;
-    const TPluListFields fields = OpenList(list, csvPath);
-    ShowPluList(list, fields, UserDecimalSeparator(), out);
+int ShowCommand(const TCliIo& io, const TListArgument& list) {
+  return Guarded(io.Err, [&] {
+    TOpenList open(io, list);
+    ShowPluList(open.List, open.Fields, UserDecimalSeparator(), io.Out);
     return kExitOk;
   });
 }
 
-int CheckCommand(const std::string& csvPath, std::ostream& out, std::ostream& err) {
-  return Guarded(
-      err,
-      [&] {
-        TSdfDataSet list;
-        const TPluListFields fields = OpenList(list, csvPath);
-        const TCheckSummary summary =
-            CheckPluList(list, fields, [&](const TFinding& f) { out << FindingLine(f) << '\n'; });
-        out << SummaryLine(summary) << '\n';
-        if (summary.Errors() > 0) return kExitCheckErrors;
-        return summary.Warnings() > 0 ? kExitCheckWarnings : kExitCheckClean;
-      },
-      kExitCheckErrors);
+int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits) {
+  return Guarded(io.Err, [&] {
+    TOpenList open(io, list);
+    const TCheckSummary summary = ReportCheck(open, limits, io.Out, true);
+    if (summary.Errors() > 0) return kExitListErrors;
+    return summary.Warnings() > 0 ? kExitWarnings : kExitOk;
+  });
 }
 
-int ShowConfigCommand(std::ostream& out, std::ostream& err) {
-  return Guarded(err, [&] {
-    out << ReadCsvPath(SettingsFilePath()) << '\n';
+int ShowConfigCommand(const TCliIo& io) {
+  return Guarded(io.Err, [&] {
+    io.Out << ReadCsvPath(SettingsFilePath()) << '\n';
     return kExitOk;
   });
 }
 
-int ShowConfigFileCommand(std::ostream& out) {
-  out << SettingsFilePath() << '\n';
+int ShowConfigFileCommand(const TCliIo& io) {
+  io.Out << SettingsFilePath() << '\n';
   return kExitOk;
 }
 
-int SetConfigCommand(const std::string& csvPath, std::ostream& err) {
-  return Guarded(err, [&] {
-    WriteCsvPath(SettingsFilePath(), csvPath);
-    return kExitOk;
-  });
+int SetConfigCommand(const TCliIo& io, const std::string& csvPath) {
+  return Guarded(
+      io.Err,
+      [&] {
+        WriteCsvPath(SettingsFilePath(), csvPath);
+        return kExitOk;
+      },
+      kExitCannotWrite);
 }

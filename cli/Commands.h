@@ -1,52 +1,92 @@
-// The commands of kelvaro-cli. Each writes what it has to say to out, its failures as one line
-// "kelvaro-cli: <text>" to err, and returns the process's exit status.
+// The commands of kelvaro-cli. Each writes what it has to say to the output, its failures as
+// one line "kelvaro-cli: <text>" to the error stream, and returns the process's exit status.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // nothing or only part of the work was done
-inline constexpr int kExitUsage = 2;    // the command line was not understood
-inline constexpr int kExitNotSent = 3;  // "PLUDAT" is written, "gonder.bat" did not start
-// check's own statuses: the list is clean, has warnings only, or has errors (a list that cannot
-// be read, and a usage error, are kExitCheckErrors too: nothing vouches for the list).
-inline constexpr int kExitCheckClean = 0;
-inline constexpr int kExitCheckWarnings = 1;
-inline constexpr int kExitCheckErrors = 2;
+#include "cli/ListFile.h"
+#include "plu/PluCheck.h"
 
-// Writes "PLUDAT" in the current directory from the PLU list csvPath, read as the main window
-// reads it; with send, then starts "gonder.bat". With check, the list is checked first (as
+// The exit statuses, one meaning each whatever the command, so that a script can tell a bad
+// list from one it could not read and from a typo. kCliHelp and the README give the same table.
+inline constexpr int kExitOk = 0;          // done; check: the list is clean; diff: no change
+inline constexpr int kExitWarnings = 1;    // check: the list has warnings only
+inline constexpr int kExitChanges = 1;     // diff: the list changes something on the scales
+inline constexpr int kExitListErrors = 2;  // the list has errors (export --check: not written)
+inline constexpr int kExitNotSent = 3;     // "PLUDAT" is written, "gonder.bat" did not start
+inline constexpr int kExitCannotRead =
+    4;  // the list (or the journal) cannot be read, or is refused
+inline constexpr int kExitCannotWrite = 5;  // "PLUDAT", Ayarlar.ini or the output cannot be written
+inline constexpr int kExitUsage = 6;        // the command line was not understood
+inline constexpr int kExitTransferFailed = 7;  // export --send --wait: "gonder.bat" failed
+
+// Where a command reads and writes.
+struct TCliIo {
+  std::istream& In;  // the list "-"
+  std::ostream& Out;
+  std::ostream& Err;
+  std::uint64_t MaxListBytes = kMaxListBytes;  // see TListFile
+};
+
+// The list a command names: none for the configured one (see ConfiguredList).
+using TListArgument = std::optional<TListSource>;
+
+struct TExportOptions {
+  bool Send = false;
+  bool Check = false;
+  TFindingLimits Limits;  // of the check's findings
+  bool Wait = false;      // with Send
+};
+
+// Writes "PLUDAT" in the current directory from the PLU list, read as the main window reads
+// it; with Send, then starts "gonder.bat". With Check, the list is checked first (as
 // CheckCommand does, on the same reading of the file that is then exported) and its findings
-// and summary go to err; when it has errors, nothing is written or started and the status is
-// kExitFailure. Failures: the list cannot be opened or read, "PLUDAT" cannot be written (the
-// old one then stays as it was): kExitFailure; "gonder.bat" missing or not started:
-// kExitNotSent.
-int ExportCommand(const std::string& csvPath, bool send, bool check, std::ostream& err);
+// (within Limits) and summary go to Err; when it has errors, nothing is written or started:
+// kExitListErrors. Failures: the list cannot be read: kExitCannotRead; "PLUDAT" cannot be
+// written (the old one then stays as it was): kExitCannotWrite; "gonder.bat" missing or not
+// started: kExitNotSent.
+//
+// A send is recorded in the send journal (TJournaledTransfer) between the write and the
+// start, with the check's counts: without Check the check runs for them alone, its findings
+// unsaid and stopping nothing. Without Wait the command does not wait for "gonder.bat", so its
+// ending is not recorded. With Wait it waits, records the ending and says it: "gonder.bat
+// ended: exit status 0" on Out, or the failure on Err with kExitTransferFailed (another status, a
+// signal, an end that could not be learnt). A journal that cannot be written is a line on
+// Err and changes neither the send nor the status.
+int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOptions& options);
 
-// ExportCommand on the configured list, looked for as the window's reload does (a relative
-// path from the current directory); kPluListNotFoundText and kExitFailure when there is no
-// such file.
-int ExportConfiguredCommand(bool send, bool check, std::ostream& err);
+// Prints the journal's count most recent sends (all of them for 0), newest first, one
+// HistoryLine each; nothing for an empty or missing journal. kExitCannotRead when the journal
+// cannot be read.
+int HistoryCommand(const TCliIo& io, std::size_t count);
 
-// The configured list's path, as the window's reload finds it; "" after writing
-// kPluListNotFoundText to err when there is no such file.
-std::string ConfiguredListPath(std::ostream& err);
+// Prints what the list would change on the scales against the last send (LastSent; with no
+// such send, against nothing: every PLU added). For people: a heading naming that send, one
+// ChangeLine each, then DiffSummaryLine; with tsv, one ChangeTsvLine each and nothing else.
+// Returns kExitOk when nothing changes, kExitChanges when something does; kExitCannotRead
+// when the list, the journal or the last send's kept "PLUDAT" cannot be read (missing,
+// damaged, not as the export writes it).
+int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv);
 
-// Prints the PLU list csvPath as the window's grid shows it (ShowPluList), prices with the
-// user's decimal separator (UserDecimalSeparator).
-int ShowCommand(const std::string& csvPath, std::ostream& out, std::ostream& err);
+// Prints the PLU list as the window's grid shows it (ShowPluList), prices with the user's
+// decimal separator (UserDecimalSeparator). kExitCannotRead when it cannot be read.
+int ShowCommand(const TCliIo& io, const TListArgument& list);
 
-// Prints one line per finding of CheckPluList on the list csvPath, then its summary line.
-// Returns kExitCheckClean, kExitCheckWarnings or kExitCheckErrors; kExitCheckErrors with the
-// error's line on err when the list cannot be read.
-int CheckCommand(const std::string& csvPath, std::ostream& out, std::ostream& err);
+// Prints the findings of CheckPluList on the list that limits let through, one line each,
+// then a line per kind whose limit held some back, then the summary line (which counts every
+// finding). Returns kExitOk (clean), kExitWarnings or kExitListErrors; kExitCannotRead with
+// the error's line on Err when the list cannot be read.
+int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits);
 
 // Prints the configured CSV path and a line end.
-int ShowConfigCommand(std::ostream& out, std::ostream& err);
+int ShowConfigCommand(const TCliIo& io);
 
 // Prints the full path of the settings file in use (SettingsFilePath) and a line end.
-int ShowConfigFileCommand(std::ostream& out);
+int ShowConfigFileCommand(const TCliIo& io);
 
-// Stores csvPath as the configured CSV path, as it stands.
-int SetConfigCommand(const std::string& csvPath, std::ostream& err);
+// Stores csvPath as the configured CSV path, as it stands. kExitCannotWrite when it cannot.
+int SetConfigCommand(const TCliIo& io, const std::string& csvPath);

@@ -9,5 +9,5 @@
 int main(int argc, char** argv) {
   UseBinaryStandardStreams();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunCli(args, std::cout, std::cerr);
+  return RunCli(args, std::cin, std::cout, std::cerr);
 }

@@ -14,11 +14,8 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-if(PROJECT_VERSION)
-  set(KELVARO_PACKAGE_VERSION ${PROJECT_VERSION})
-else()
-  set(KELVARO_PACKAGE_VERSION 0.1.0)
-endif()
+# The one version, project(Kelvaro VERSION ...): the packages, find_package and kelvaro-cli -V.
+set(KELVARO_PACKAGE_VERSION ${PROJECT_VERSION})
 set(KELVARO_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/kelvaro)
 set(KELVARO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvaro)
 

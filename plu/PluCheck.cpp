@@ -1,12 +1,11 @@
 #include "plu/PluCheck.h"
 
 #include <algorithm>
-#include <string_view>
+#include <utility>
 
 #include "platform/db/Field.h"
 #include "platform/sysutils/CodePage.h"
 #include "platform/sysutils/StrUtils.h"
-#include "plu/CodeSet.h"
 #include "plu/ControlsDisabled.h"
 #include "plu/FieldReader.h"
 #include "plu/PluExport.h"
@@ -32,12 +31,18 @@ constexpr std::array<TKindInfo, kFindingKinds> kKinds = {{
     {false, "empty name"},
     {false, "name longer than 17 bytes"},
     {false, "UTF-8 name"},
+    {true, "negative price"},
+    {false, "zero price"},
+    {true, "semicolon-separated line"},
+    {true, "no PLU"},
 }};
 
 const TKindInfo& Info(TFindingKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
-// A value as the export reads it: trimmed of the codes 0 to 32 at both ends.
-std::string_view ReadTrimmed(TFieldReader& reader) { return TrimView(reader.Read()); }
+// The flag is the 8th field: a line that stops before it is short.
+constexpr int kFieldsUpToFlag = 8;
+
+using TFound = std::function<void(TFindingKind, std::string)>;
 
 bool IsWholeNumber(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -57,27 +62,94 @@ bool IsUtf8NonAscii(std::string_view text) {
 
 std::string Quoted(std::string_view bytes) { return "\"" + TerminalText(bytes) + "\""; }
 
+// --- The rules of one record, each on the values it needs ------------------------------------
+
+// A comma split that found too few fields, with a ";" in the first: the fields are there,
+// separated by semicolons (a decimal comma in a price may give a second field).
+bool LooksSemicolonSeparated(const TPluRecordValues& record) {
+  return record.FieldCount < kFieldsUpToFlag && record.Sequence.find(';') != std::string_view::npos;
+}
+
 // A heading rather than data: the product code, price and flag hold no digit, and at least two
 // of them are given.
-bool LooksLikeTitle(std::string_view code, std::string_view price, std::string_view flag) {
+bool LooksLikeTitle(const TPluRecordValues& record) {
   int given = 0;
-  for (const std::string_view value : {code, price, flag}) {
+  for (const std::string_view value : {record.Code, record.Price, record.Flag}) {
     if (HasDigit(value)) return false;
     given += !value.empty();
   }
   return given >= 2;
 }
 
-// The product code, price and flag are numbers on the scale.
-void CheckNumber(std::string_view value, const char* what, TFindingKind notWhole,
-                 const std::function<void(TFindingKind, std::string)>& found) {
-  if (HasTab(value))
-    found(TFindingKind::TabInValue,
-          std::string("TAB inside the ") + what + " " + Quoted(value) + " splits its item");
-  else if (value.empty())
+void CheckFieldCount(int fieldCount, const TFound& found) {
+  if (fieldCount < kFieldsUpToFlag)
+    found(TFindingKind::FewFields, "only " + std::to_string(fieldCount) +
+                                       (fieldCount == 1 ? " field" : " fields") +
+                                       ": the flag and what follows are missing");
+}
+
+// The TAB that would split a numeric value's item; true when there was one.
+bool CheckTab(std::string_view value, const char* what, const TFound& found) {
+  if (!HasTab(value)) return false;
+  found(TFindingKind::TabInValue,
+        std::string("TAB inside the ") + what + " " + Quoted(value) + " splits its item");
+  return true;
+}
+
+// The product code and the flag are whole numbers on the scale.
+void CheckWholeNumber(std::string_view value, const char* what, TFindingKind notWhole,
+                      const TFound& found) {
+  if (CheckTab(value, what, found)) return;
+  if (value.empty())
     found(notWhole, std::string("no ") + what);
   else if (!IsWholeNumber(value))
     found(notWhole, std::string(what) + " " + Quoted(value) + " is not a whole number");
+}
+
+void CheckCode(std::string_view code, int line, TCodeSet& codes, const TFound& found) {
+  if (code.empty()) {
+    found(TFindingKind::EmptyCode, "no product code");
+    return;
+  }
+  CheckWholeNumber(code, "product code", TFindingKind::CodeNotWhole, found);
+  if (const int first = codes.FirstLineOrAdd(code, line))
+    found(TFindingKind::RepeatedCode,
+          "product code " + Quoted(code) + " repeats line " + std::to_string(first));
+}
+
+// The price in kurus, a whole number; a sign or nothing but zeros is what a slip in the list
+// gives.
+void CheckPrice(std::string_view price, const TFound& found) {
+  if (CheckTab(price, "price", found)) return;
+  if (price.empty())
+    found(TFindingKind::PriceNotWhole, "no price");
+  else if (price.size() > 1 && price[0] == '-' && IsWholeNumber(price.substr(1)))
+    found(TFindingKind::NegativePrice,
+          "price " + Quoted(price) + " is negative: the scale takes no sign");
+  else if (!IsWholeNumber(price))
+    found(TFindingKind::PriceNotWhole, "price " + Quoted(price) + " is not a whole number");
+  else if (price.find_first_not_of('0') == std::string_view::npos)
+    found(TFindingKind::ZeroPrice,
+          "price " + Quoted(price) + " is zero: the scale would sell it for nothing");
+}
+
+void CheckName(std::string_view name, const TFound& found) {
+  if (HasTab(name))
+    found(TFindingKind::TabInValue, "TAB inside the name " + Quoted(name) + " splits its item");
+  if (name.empty())
+    found(TFindingKind::EmptyName, "no name: the scale gets 17 blanks");
+  else if (name.size() > kPluNameLength)
+    found(TFindingKind::LongName, "name " + Quoted(name) +
+                                      " is longer than 17 bytes: the scale gets " +
+                                      Quoted(name.substr(0, kPluNameLength)));
+  if (IsUtf8NonAscii(name))
+    found(TFindingKind::Utf8Name, "name " + Quoted(name) +
+                                      " is UTF-8: the scales take single-byte text and show "
+                                      "it garbled");
+}
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -100,82 +172,90 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
-TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report) {
-  TCheckSummary summary;
-  TCodeSet codes;
-  codes.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
-  TFieldReader nameReader(fields.Name), codeReader(fields.Code), priceReader(fields.Price),
-      flagReader(fields.Flag);
-  int line = 0;
-  const std::function<void(TFindingKind, std::string)> found = [&](TFindingKind kind,
-                                                                   std::string text) {
-    ++summary.ByKind[static_cast<std::size_t>(kind)];
-    report(TFinding{line, kind, std::move(text)});
-  };
+// --- The checker ------------------------------------------------------------------------------
 
-  TControlsDisabled controls(list);
-  for (list.First(); !list.Eof(); list.Next()) {
-    ++summary.Lines;
-    line = list.RecNo();  // the record id: the line's number in the file
-    const int fieldCount = list.ActiveRecordFieldCount(8);
-    if (fieldCount == 0) {
-      found(TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
-      continue;
-    }
-    const std::string_view code = ReadTrimmed(codeReader), price = ReadTrimmed(priceReader),
-                           flag = ReadTrimmed(flagReader);
-    if (summary.Lines == 1 && LooksLikeTitle(code, price, flag)) {
-      found(TFindingKind::TitleLine, "looks like a title line (product code " + Quoted(code) +
-                                         ", price " + Quoted(price) + "): it goes out as a PLU");
-      continue;
-    }
-    if (fieldCount < 8)
-      found(TFindingKind::FewFields, "only " + std::to_string(fieldCount) +
-                                         " fields: the flag and what follows are missing");
-    if (code.empty())
-      found(TFindingKind::EmptyCode, "no product code");
-    else
-      CheckNumber(code, "product code", TFindingKind::CodeNotWhole, found);
-    if (!code.empty()) {
-      if (const int first = codes.FirstLineOrAdd(code, line))
-        found(TFindingKind::RepeatedCode,
-              "product code " + Quoted(code) + " repeats line " + std::to_string(first));
-    }
-    CheckNumber(price, "price", TFindingKind::PriceNotWhole, found);
-    CheckNumber(flag, "flag", TFindingKind::FlagNotWhole, found);
+TPluChecker::TPluChecker(std::function<void(const TFinding&)> report)
+    : FReport(std::move(report)) {}
 
-    const std::string_view name = ReadTrimmed(nameReader);
-    if (HasTab(name))
-      found(TFindingKind::TabInValue, "TAB inside the name " + Quoted(name) + " splits its item");
-    if (name.empty())
-      found(TFindingKind::EmptyName, "no name: the scale gets 17 blanks");
-    else if (name.size() > kPluNameLength)
-      found(TFindingKind::LongName, "name " + Quoted(name) +
-                                        " is longer than 17 bytes: the scale gets " +
-                                        Quoted(name.substr(0, kPluNameLength)));
-    if (IsUtf8NonAscii(name))
-      found(TFindingKind::Utf8Name, "name " + Quoted(name) +
-                                        " is UTF-8: the scales take single-byte text and show "
-                                        "it garbled");
-  }
-  controls.Enable();
-  summary.Plus = static_cast<int>(codes.Size());
-  return summary;
+void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
+  ++FSummary.ByKind[static_cast<std::size_t>(kind)];
+  FReport(TFinding{line, kind, std::move(text)});
 }
 
+void TPluChecker::Check(const TPluRecordValues& record) {
+  const bool first = FSummary.Lines++ == 0;
+  const TFound found = [&](TFindingKind kind, std::string text) {
+    Found(record.Line, kind, std::move(text));
+  };
+  if (record.FieldCount == 0) {
+    found(TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
+    return;
+  }
+  if (LooksSemicolonSeparated(record)) {
+    std::string text = "fields separated by \";\", not \",\"";
+    if (!std::exchange(FSemicolonsSaid, true))
+      text += ": the list looks semicolon-separated; save it as CSV with commas";
+    found(TFindingKind::SemicolonSeparated, std::move(text));
+    return;
+  }
+  if (first && LooksLikeTitle(record)) {
+    found(TFindingKind::TitleLine, "looks like a title line (product code " + Quoted(record.Code) +
+                                       ", price " + Quoted(record.Price) +
+                                       "): it goes out as a PLU");
+    return;
+  }
+  CheckFieldCount(record.FieldCount, found);
+  CheckCode(record.Code, record.Line, FCodes, found);
+  CheckPrice(record.Price, found);
+  CheckWholeNumber(record.Flag, "flag", TFindingKind::FlagNotWhole, found);
+  CheckName(record.Name, found);
+}
+
+TCheckSummary TPluChecker::Finish() {
+  FSummary.Plus = static_cast<int>(FCodes.Size());
+  if (FSummary.Plus == 0)
+    Found(0, TFindingKind::NoPlu, "the list holds no PLU: no line has a product code");
+  return FSummary;
+}
+
+// --- The walk ---------------------------------------------------------------------------------
+
+TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
+                           const std::function<void(const TFinding&)>& report) {
+  TPluChecker checker(report);
+  checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
+  TFieldReader sequence(fields.Sequence), name(fields.Name), code(fields.Code), price(fields.Price),
+      flag(fields.Flag);
+  TControlsDisabled controls(list);
+  for (list.First(); !list.Eof(); list.Next()) {
+    TPluRecordValues record;
+    record.Line = list.RecNo();  // the record id: the line's number in the file
+    record.FieldCount = list.ActiveRecordFieldCount(kFieldsUpToFlag);
+    if (record.FieldCount > 0) {  // a blank line's values are all empty
+      record.Sequence = TrimView(sequence.Read());
+      record.Name = TrimView(name.Read());
+      record.Code = TrimView(code.Read());
+      record.Price = TrimView(price.Read());
+      record.Flag = TrimView(flag.Read());
+    }
+    checker.Check(record);
+  }
+  controls.Enable();
+  return checker.Finish();
+}
+
+// --- Reports ----------------------------------------------------------------------------------
+
 std::string FindingLine(const TFinding& finding) {
-  return "line " + std::to_string(finding.Line) +
-         (IsError(finding.Kind) ? ": error: " : ": warning: ") + finding.Text;
+  const char* const severity = IsError(finding.Kind) ? "error: " : "warning: ";
+  if (finding.Line == 0) return severity + finding.Text;
+  return "line " + std::to_string(finding.Line) + ": " + severity + finding.Text;
 }
 
 std::string SummaryLine(const TCheckSummary& s) {
-  const auto count = [](int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-  };
-  std::string text = count(s.Lines, "line", "lines") + " read, " + count(s.Plus, "PLU", "PLUs") +
-                     ", " + count(s.Errors(), "error", "errors") + ", " +
-                     count(s.Warnings(), "warning", "warnings");
+  std::string text =
+      Counted(s.Lines, "line", "lines") + " read, " + Counted(s.Plus, "PLU", "PLUs") + ", " +
+      Counted(s.Errors(), "error", "errors") + ", " + Counted(s.Warnings(), "warning", "warnings");
   std::string kinds;
   for (std::size_t k = 0; k < kFindingKinds; ++k) {
     if (s.ByKind[k] == 0) continue;
@@ -183,4 +263,27 @@ std::string SummaryLine(const TCheckSummary& s) {
              std::to_string(s.ByKind[k]);
   }
   return kinds.empty() ? text : text + " (" + kinds + ")";
+}
+
+bool TFindingFilter::Shows(const TFinding& finding) {
+  if (FLimits.ErrorsOnly && !IsError(finding.Kind)) return false;
+  const std::size_t k = static_cast<std::size_t>(finding.Kind);
+  if (FLimits.PerKind >= 0 && FShown[k] >= FLimits.PerKind) {
+    ++FHeldBack[k];
+    return false;
+  }
+  ++FShown[k];
+  return true;
+}
+
+std::vector<std::string> TFindingFilter::HeldBackLines() const {
+  std::vector<std::string> lines;
+  for (std::size_t k = 0; k < kFindingKinds; ++k) {
+    if (FHeldBack[k] == 0) continue;
+    lines.push_back(std::string(kKinds[k].Name) + ": " +
+                    Counted(FHeldBack[k], kKinds[k].Error ? "more error" : "more warning",
+                            kKinds[k].Error ? "more errors" : "more warnings") +
+                    " not shown");
+  }
+  return lines;
 }

@@ -5,6 +5,10 @@
 // Errors are what the scales would take wrongly or not at all; warnings are what they take,
 // but not as the operator probably meant:
 //   error    blank line                 it goes out as a PLU with nothing in it
+//   error    semicolon-separated line   fewer than 8 fields and a ";" in the first: the list
+//                                       was saved with ";" between its fields (a spreadsheet
+//                                       in a Turkish locale does so); the first such line
+//                                       says so for the whole list
 //   error    title line                 a first line whose product code, price and flag (two
 //                                       of them at least given) hold no digit: a heading
 //   error    fewer than 8 fields        the line stops before the flag
@@ -12,28 +16,37 @@
 //   error    repeated product code      compared trimmed; the later one replaces the earlier
 //   error    product code, price or flag not a whole number (only the digits 0 to 9; the
 //            empty text included)
+//   error    negative price             a "-" and digits: the scale takes no sign
 //   error    TAB inside a value         in the name, product code, price or flag: it splits
 //                                       the item in two
+//   error    no PLU                     the list holds no line with a product code (it is
+//                                       empty, or blank lines only): nothing worth sending
+//   warning  zero price                 only zeros: the scale would sell it for nothing
 //   warning  empty name                 the scale gets 17 blanks
 //   warning  name longer than 17 bytes  the scale gets its first 17 bytes
 //   warning  UTF-8 name                 non-ASCII UTF-8; the scales take single-byte text
-// A blank or title line gives that one finding only.
+// A blank, semicolon-separated or title line gives that one finding only.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "plu/CodeSet.h"
 #include "plu/PluList.h"
 
 // The rules above in a few lines for people, as kelvaro-cli --help gives them.
 inline constexpr char kPluCheckRulesText[] =
-    "check's errors: a blank line; a first line that looks like a title line; a line of\n"
-    "fewer than 8 fields; an empty or repeated product code (compared trimmed); a product\n"
-    "code, price or flag that is not a whole number; a TAB inside the name, product code,\n"
-    "price or flag. Its warnings: an empty name; a name longer than 17 bytes (the scale gets\n"
-    "the first 17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n";
+    "check's errors: a blank line; a line separated by semicolons instead of commas; a first\n"
+    "line that looks like a title line; a line of fewer than 8 fields; an empty or repeated\n"
+    "product code (compared trimmed); a product code, price or flag that is not a whole\n"
+    "number; a negative price; a TAB inside the name, product code, price or flag; a list\n"
+    "with no PLU (empty, or blank lines only). Its warnings: a price of zero (the scale would\n"
+    "sell for nothing); an empty name; a name longer than 17 bytes (the scale gets the first\n"
+    "17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n";
 
 enum class TFindingKind {
   BlankLine,
@@ -48,15 +61,19 @@ enum class TFindingKind {
   EmptyName,
   LongName,
   Utf8Name,
+  NegativePrice,
+  ZeroPrice,
+  SemicolonSeparated,
+  NoPlu,
 };
-inline constexpr std::size_t kFindingKinds = 12;
+inline constexpr std::size_t kFindingKinds = 16;
 
 bool IsError(TFindingKind kind);
 // The kind's name for people, as the summary lists it ("repeated product code").
 const char* FindingKindName(TFindingKind kind);
 
 struct TFinding {
-  int Line;  // 1-based line of the list file
+  int Line;  // 1-based line of the list file; 0 for a finding on the whole list (no PLU)
   TFindingKind Kind;
   std::string Text;  // what is wrong, for a terminal (UTF-8, values decoded as the window does)
 };
@@ -69,16 +86,76 @@ struct TCheckSummary {
   int Warnings() const;
 };
 
-// Walks every record of list once, from the first, and hands each finding to report, in line
-// order. The walk runs with list's controls disabled and leaves it on its last record.
+// One record as the rules see it: its line's number, how many fields the line reaches
+// (counted up to 8, the flag's; 0 for a line of nothing but codes 1 to 32), and the values
+// that the export writes, trimmed as it trims them, with the sequence number beside them.
+struct TPluRecordValues {
+  int Line = 0;
+  int FieldCount = 0;
+  std::string_view Sequence, Name, Code, Price, Flag;
+};
+
+// The rules, fed one record at a time in the file's order, whoever reads the records. Each
+// finding goes to report as it is found, in line order; the findings on the whole list come
+// last, from Finish.
+class TPluChecker {
+ public:
+  explicit TPluChecker(std::function<void(const TFinding&)> report);
+  TPluChecker(const TPluChecker&) = delete;
+  TPluChecker& operator=(const TPluChecker&) = delete;
+
+  // Makes room for records product codes (a hint; any number may follow).
+  void Reserve(std::size_t records) { FCodes.Reserve(records); }
+  // The rules of one record. REQUIRES: record.Line above the line of every record before it.
+  void Check(const TPluRecordValues& record);
+  // The rules of the whole list, then the summary of everything found. Call once, last.
+  TCheckSummary Finish();
+
+ private:
+  void Found(int line, TFindingKind kind, std::string text);
+
+  const std::function<void(const TFinding&)> FReport;
+  TCheckSummary FSummary;
+  TCodeSet FCodes;
+  bool FSemicolonsSaid = false;
+};
+
+// Walks every record of list once, from the first, through a TPluChecker, and hands each
+// finding to report, in line order. The walk runs with list's controls disabled and leaves it
+// on its last record.
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
 // Raises whatever the dataset raises during the walk.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report);
 
-// "line 3: error: no product code".
+// "line 3: error: no product code"; for the whole list, "error: the list holds no PLU: ...".
 std::string FindingLine(const TFinding& finding);
 // "5 lines read, 3 PLUs, 2 errors, 1 warning (blank line: 1, ...)": the kinds found, in the
 // order of TFindingKind.
 std::string SummaryLine(const TCheckSummary& summary);
+
+// Which findings a report prints, for a list with thousands of them: with ErrorsOnly no
+// warning, and of each kind at most PerKind (when not negative). The summary still counts
+// every finding.
+struct TFindingLimits {
+  bool ErrorsOnly = false;
+  int PerKind = -1;
+};
+
+// Applies limits to the findings of one check, in the order they come, and keeps count of
+// what a kind's limit held back.
+class TFindingFilter {
+ public:
+  explicit TFindingFilter(TFindingLimits limits) : FLimits(limits) {}
+  // Whether the finding is to be printed; counts it either way.
+  bool Shows(const TFinding& finding);
+  // One line per kind whose limit held findings back, in the order of TFindingKind:
+  // "name longer than 17 bytes: 29104 more warnings not shown". Warnings that ErrorsOnly
+  // leaves out give none.
+  std::vector<std::string> HeldBackLines() const;
+
+ private:
+  const TFindingLimits FLimits;
+  std::array<int, kFindingKinds> FShown{}, FHeldBack{};
+};

@@ -20,6 +20,11 @@ struct TChecked {
     for (const TFinding& f : findings) kinds.emplace_back(f.Line, f.Kind);
     return kinds;
   }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const TFinding& f : findings) lines.push_back(FindingLine(f));
+    return lines;
+  }
 };
 
 TChecked Check(const TempDir& dir, const std::string& csv) {
@@ -51,15 +56,21 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
     TKinds expected;
   } cases[] = {
       {"clean", kGood + "2,MUZ,KG,1002,,990,1,0\r\n", {}},
-      {"empty file", "", {}},
-      {"empty product code", "1,ELMA,KG,,,1250,1,1\r\n", {{1, K::EmptyCode}}},
-      {"blank product code", "1,ELMA,KG, \t ,,1250,1,1\r\n", {{1, K::EmptyCode}}},
+      {"empty file", "", {{0, K::NoPlu}}},
+      {"blank lines only", "\r\n \r\n", {{1, K::BlankLine}, {2, K::BlankLine}, {0, K::NoPlu}}},
+      // With no other line, no PLU either.
+      {"empty product code", "1,ELMA,KG,,,1250,1,1\r\n", {{1, K::EmptyCode}, {0, K::NoPlu}}},
+      {"blank product code", kGood + "2,ELMA,KG, \t ,,1250,1,1\r\n", {{2, K::EmptyCode}}},
       {"code repeats once trimmed",
        kGood + "2,ARMUT,KG,\" 1001\t\",,990,1,1\r\n",
        {{2, K::RepeatedCode}}},
       {"code not whole", "1,ELMA,KG,10A1,,1250,1,1\r\n", {{1, K::CodeNotWhole}}},
       {"price with a point", "1,ELMA,KG,1001,,12.5,1,1\r\n", {{1, K::PriceNotWhole}}},
-      {"negative price", "1,ELMA,KG,1001,,-100,1,1\r\n", {{1, K::PriceNotWhole}}},
+      {"negative price", "1,ELMA,KG,1001,,-100,1,1\r\n", {{1, K::NegativePrice}}},
+      {"a minus alone", "1,ELMA,KG,1001,,-,1,1\r\n", {{1, K::PriceNotWhole}}},
+      {"zero price", "1,ELMA,KG,1001,,0,1,1\r\n", {{1, K::ZeroPrice}}},
+      {"zeros", "1,ELMA,KG,1001,,000,1,1\r\n", {{1, K::ZeroPrice}}},
+      {"a zero in a price", "1,ELMA,KG,1001,,10,1,1\r\n", {}},
       {"no price", "1,ELMA,KG,1001,,,1,1\r\n", {{1, K::PriceNotWhole}}},
       {"flag not whole", "1,ELMA,KG,1001,,1250,1,x\r\n", {{1, K::FlagNotWhole}}},
       {"TAB inside the name", "1,\"ELMA\tAMASYA\",KG,1001,,1250,1,1\r\n", {{1, K::TabInValue}}},
@@ -74,6 +85,10 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
       {"7 fields and a comma",
        "1,ELMA,KG,1001,,1250,1,\r\n",
        {{1, K::FewFields}, {1, K::FlagNotWhole}}},
+      {"semicolon-separated, each line once",
+       "1;ELMA;KG;1001;;1250;1;1\r\n2;ARMUT;KG;1002;;12,50;1;1\r\n",
+       {{1, K::SemicolonSeparated}, {2, K::SemicolonSeparated}, {0, K::NoPlu}}},
+      {"a semicolon in a line of 8 fields is data", "1;2,ELMA,KG,1001,,1250,1,1\r\n", {}},
       {"blank line, once", kGood + " \t \r\n" + "3,MUZ,KG,1002,,990,1,0\r\n", {{2, K::BlankLine}}},
       {"title line, once",
        "Sira No,Adi,Birim,UrunKodu,,Fiyati,,Flag\r\n" + kGood,
@@ -98,20 +113,47 @@ TEST(PluCheck, FindingsShowWhatTheScaleGets) {
                                  "1,KASAR PEYNIRI TAM YAGLI,KG,1001,,18990,1,1\r\n"
                                  "2,\"MUZ\tEKVADOR\",KG,1001,,990,1,1\r\n"
                                  "3,\xC3\x87\xC4\xB0LEK,KG,1003,,12.5,1,1\r\n");
-  std::vector<std::string> lines;
-  for (const TFinding& f : checked.findings) lines.push_back(FindingLine(f));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "line 1: warning: name \"KASAR PEYNIRI TAM YAGLI\" is longer than 17 "
-                       "bytes: the scale gets \"KASAR PEYNIRI TAM\"",
-                       "line 2: error: product code \"1001\" repeats line 1",
-                       "line 2: error: TAB inside the name \"MUZ\\tEKVADOR\" splits its item",
-                       "line 3: error: price \"12.5\" is not a whole number",
-                       "line 3: warning: name \"ÇİLEK\" is UTF-8: the scales take single-byte "
-                       "text and show it garbled",
-                   }));
+  EXPECT_EQ(checked.Lines(),
+            (std::vector<std::string>{
+                "line 1: warning: name \"KASAR PEYNIRI TAM YAGLI\" is longer than 17 "
+                "bytes: the scale gets \"KASAR PEYNIRI TAM\"",
+                "line 2: error: product code \"1001\" repeats line 1",
+                "line 2: error: TAB inside the name \"MUZ\\tEKVADOR\" splits its item",
+                "line 3: error: price \"12.5\" is not a whole number",
+                "line 3: warning: name \"ÇİLEK\" is UTF-8: the scales take single-byte "
+                "text and show it garbled",
+            }));
   EXPECT_EQ(SummaryLine(checked.summary),
             "3 lines read, 2 PLUs, 3 errors, 2 warnings (repeated product code: 1, price not a "
             "whole number: 1, TAB inside a value: 1, name longer than 17 bytes: 1, UTF-8 name: 1)");
+}
+
+TEST(PluCheck, FindingsSayWhatIsWrongOnceAndTheWholeListLast) {
+  TempDir dir;
+  const TChecked checked = Check(dir,
+                                 "1;ELMA;KG;1001;;1250;1;1\r\n"
+                                 "2;ARMUT;KG;1002;;990;1;1\r\n"
+                                 "ELMA\r\n"
+                                 "4,MUZ,KG,,,-990,1,1\r\n"
+                                 "5,MUZ,KG,,,0,1,1\r\n");
+  EXPECT_EQ(checked.Lines(),
+            (std::vector<std::string>{
+                "line 1: error: fields separated by \";\", not \",\": the list looks "
+                "semicolon-separated; save it as CSV with commas",
+                "line 2: error: fields separated by \";\", not \",\"",
+                "line 3: error: only 1 field: the flag and what follows are missing",
+                "line 3: error: no product code",
+                "line 3: error: no price",
+                "line 3: error: no flag",
+                "line 3: warning: no name: the scale gets 17 blanks",
+                "line 4: error: no product code",
+                "line 4: error: price \"-990\" is negative: the scale takes no sign",
+                "line 5: error: no product code",
+                "line 5: warning: price \"0\" is zero: the scale would sell it for nothing",
+                "error: the list holds no PLU: no line has a product code",
+            }));
+  EXPECT_EQ(checked.summary.Errors(), 10);
+  EXPECT_EQ(checked.summary.Warnings(), 2);
 }
 
 TEST(PluCheck, SummaryCountsLinesPlusAndKinds) {

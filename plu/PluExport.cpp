@@ -43,30 +43,33 @@ void AppendNameLine(std::string& out, std::string_view code, std::string_view na
                "\t\r\n");
 }
 
+void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put) {
+  if (!dataSet.Active()) return;
+  TFieldReader name(dataSet.FieldByName(PluFieldName(TPluRole::Name)));
+  TFieldReader code(dataSet.FieldByName(PluFieldName(TPluRole::Code)));
+  TFieldReader price(dataSet.FieldByName(PluFieldName(TPluRole::Price)));
+  TFieldReader flag(dataSet.FieldByName(PluFieldName(TPluRole::Flag)));
+  TControlsDisabled controls(dataSet);
+  std::string lines;
+  lines.reserve(256);
+  dataSet.First();
+  while (!dataSet.Eof()) {
+    // The record does not change during the walk, so the code is read once for its three
+    // uses.
+    const std::string_view codeText = code.Read();
+    lines.clear();
+    AppendPriceLine(lines, codeText, price.Read(), flag.Read());
+    AppendNameLine(lines, codeText, name.Read());
+    put(lines);
+    dataSet.Next();
+  }
+  controls.Enable();
+}
+
 void WritePluDat(TDataSet& dataSet, const std::string& fileName) {
   // Streamed: the lines go out as they are made, so the export holds one record's lines at a
   // time, not the whole file; the writer makes it appear only once complete.
   TSafeFileWriter writer(fileName);
-  if (dataSet.Active()) {
-    TFieldReader name(dataSet.FieldByName(PluFieldName(TPluRole::Name)));
-    TFieldReader code(dataSet.FieldByName(PluFieldName(TPluRole::Code)));
-    TFieldReader price(dataSet.FieldByName(PluFieldName(TPluRole::Price)));
-    TFieldReader flag(dataSet.FieldByName(PluFieldName(TPluRole::Flag)));
-    TControlsDisabled controls(dataSet);
-    std::string lines;
-    lines.reserve(256);
-    dataSet.First();
-    while (!dataSet.Eof()) {
-      // The record does not change during the walk, so the code is read once for its three
-      // uses.
-      const std::string_view codeText = code.Read();
-      lines.clear();
-      AppendPriceLine(lines, codeText, price.Read(), flag.Read());
-      AppendNameLine(lines, codeText, name.Read());
-      writer.Write(lines);
-      dataSet.Next();
-    }
-    controls.Enable();
-  }
+  MakePluDat(dataSet, [&writer](std::string_view piece) { writer.Write(piece); });
   writer.Commit();
 }

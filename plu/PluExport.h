@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ void AppendPriceLine(std::string& out, std::string_view code, std::string_view p
                      std::string_view flag);
 // Appends one name line (4 items, TAB after each, then CR LF) to out.
 void AppendNameLine(std::string& out, std::string_view code, std::string_view name);
+
+// The lines of "PLUDAT" for every record of dataSet, in its order, handed to put in pieces
+// of whole records, in order (how many records a piece holds is the walk's choice; a piece
+// lives until put returns). The fields are those WritePluDat reads. Nothing is put when
+// dataSet is not active. The walk runs with the dataset's controls disabled, and leaves an
+// open dataset on its last record. The one walk of both WritePluDat and PluDatOfList
+// (PluDiff.h), so that what is compared is what is written. Raises EDatabaseError when a
+// field is missing, whatever the dataset raises during the walk, and whatever put raises.
+void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put);
 
 // Writes "PLUDAT" from every record of dataSet, in its order, reading the fields of the name,
 // product code, price and flag (PluFieldName: Field2, Field4, Field6, Field8) by name as text. When

@@ -2,6 +2,8 @@
 
 TLaunchResult StartTransfer() { return WinExec(kTransferBatchFile); }
 
+TLaunchResult StartTransfer(TWatchedLaunch& launch) { return launch.Start(kTransferBatchFile); }
+
 std::string TransferNotice(TLaunchResult result) {
   switch (result) {
     case TLaunchResult::Started:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "datasets/SdfData.h"
 #include "platform/classes/FileStream.h"
@@ -42,6 +43,22 @@ TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
   ASSERT_TRUE(fs::exists("sent"));
   EXPECT_EQ(ReadFileBytes("sent"), ReadFileBytes("PLUDAT"));
   EXPECT_EQ(fs::file_size("sent"), 183u);  // two records, whole
+}
+
+TEST_F(TransferTest, AWatchedTransferTellsWhereItWasAndHowItEnded) {
+  WriteFileBytes("PLUDAT", "");
+  WriteFileBytes("gonder.bat", "echo sending PLUDAT\nexit 7\n");
+  TWatchedLaunch launch;
+  ASSERT_EQ(StartTransfer(launch), TLaunchResult::Started);
+  EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());
+  ASSERT_TRUE(launch.Wait(20000));
+  EXPECT_EQ(launch.Report().End, TLaunchEnd::Exited);
+  EXPECT_EQ(launch.Report().ExitStatus, 7);
+  EXPECT_EQ(launch.Report().Output, std::vector<std::string>{"sending PLUDAT"});
+
+  fs::remove("gonder.bat");
+  EXPECT_EQ(StartTransfer(launch), TLaunchResult::NotFound);
+  EXPECT_EQ(launch.Report().End, TLaunchEnd::NotStarted);
 }
 
 TEST_F(TransferTest, EachFailedStartHasItsNotice) {

@@ -1,19 +1,40 @@
 #include "ui/Form1.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/launch/Launch.h"
 #include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CellText.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/StdControls.h"
+#include "plu/JournaledTransfer.h"
 #include "plu/PluColumns.h"
 #include "plu/PluExport.h"
+#include "plu/PluFind.h"
 #include "plu/PriceText.h"
+#include "plu/StatusLine.h"
 #include "plu/Transfer.h"
 #include "ui/Form2.h"
 #include "ui/WindowFont.h"
 #include "ui_Form1.h"
+
+namespace {
+
+constexpr char kPluDatFile[] = "PLUDAT";
+// How often the event loop looks for the end of "gonder.bat": soon enough for the operator,
+// and a poll costs one non-blocking read.
+constexpr int kTransferPollMs = 100;
+
+}  // namespace
 
 TForm1::TForm1(std::string settingsPath, QWidget* parent)
     : QWidget(parent),
@@ -33,34 +54,71 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
     columns.push_back({PluFieldName(column.Role), QString::fromUtf8(column.Title), column.Width});
   ui->DBGrid1->SetColumns(std::move(columns));
   ui->DBGrid1->SetDataSource(&DataSource1);
+  // The rows of lines with findings, as the last reload's check found them.
+  ui->DBGrid1->OnRowMark = [this](TDataSet& list) -> TRowMark {
+    const TLineFindings::TLine* line = FFindings.Find(list.RecNo());
+    if (!line) return {};
+    return {line->Error ? TRowLevel::Error : TRowLevel::Warning,
+            QString::fromStdString(line->Text)};
+  };
   // The grid fills the group box below its caption, as designed, whatever the style's frame.
   ui->GroupBox1->installEventFilter(this);
   connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  PressButtonsOnEnter(*this);
+
+  // The find box, hidden in the status line until Ctrl+F.
+  ui->FindLabel->setText(QString::fromUtf8(kFindLabelText));
+  ui->FindEdit->setPlaceholderText(QString::fromUtf8(kFindPlaceholderText));
+  ui->FindEdit->installEventFilter(this);
+  connect(ui->FindEdit, &QLineEdit::returnPressed, this, &TForm1::FindNext);
+  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, &TForm1::OpenFind);
+  connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
+          &TForm1::FindNext);
+  CloseFind();
+
+  // The end of a send's "gonder.bat" is looked for from the event loop while it runs.
+  FTransferWatch = new QTimer(this);
+  FTransferWatch->setInterval(kTransferPollMs);
+  connect(FTransferWatch, &QTimer::timeout, this, &TForm1::TransferActivity);
+
   // The first control in tab order has the focus when the window first shows.
   ui->Button1->setFocus();
   FormCreate();
 }
 
 TForm1::~TForm1() {
+  // Transfers still running run on; their endings go unrecorded.
   // The grid is a Qt child and outlives these members otherwise.
+  ui->DBGrid1->OnRowMark = nullptr;
   ui->DBGrid1->SetDataSource(nullptr);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui->GroupBox1 && event->type() == QEvent::Resize)
     ui->DBGrid1->setGeometry(ui->GroupBox1->rect().adjusted(2, 15, -2, -2));
+  if (watched == ui->FindEdit && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    CloseFind();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
 TDBGrid& TForm1::DBGrid1() const { return *ui->DBGrid1; }
 QPushButton& TForm1::Button2() const { return *ui->Button2; }
+TStatusPanel& TForm1::StatusText() const { return *ui->StatusText; }
+QLineEdit& TForm1::FindEdit() const { return *ui->FindEdit; }
+const TLaunchReport* TForm1::Transfer() const { return FTransfer ? &FTransfer->Report() : nullptr; }
 
 void TForm1::FormCreate() { SdfDataSet1.Close(); }
 
 void TForm1::Button1Click() {
+  FFindings.Clear();
+  FSummary = {};
+  SetStatus({});
   try {
     SdfDataSet1.Close();
     FDecimalSeparator = UserDecimalSeparator();
@@ -70,12 +128,19 @@ void TForm1::Button1Click() {
       SdfDataSet1.SetFileName(path);
       setWindowTitle(DecodeCellText(path));
       SdfDataSet1.Open();
+      // Where the list was opened from: a later move of the current directory (the open
+      // dialog's) changes nothing for the journal.
+      FListPath = ExpandFileName(path);
+      FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings);
+      SdfDataSet1.First();  // the check's walk ends on the last record
+      SetStatus(ReloadStatusText(FSummary));
     } else {
       Application().ShowNotice(QString::fromLatin1(kPluListNotFoundText));
     }
   } catch (const std::exception& e) {
     Application().HandleException(e);
   }
+  ui->DBGrid1->viewport()->update();
   ui->Button2->setEnabled(SdfDataSet1.Active());
 }
 
@@ -86,13 +151,27 @@ void TForm1::Button2Click() {
     return;
   }
   try {
-    WritePluDat(SdfDataSet1);
+    WritePluDat(SdfDataSet1, kPluDatFile);
   } catch (const std::exception& e) {
     Application().HandleException(e);
     return;
   }
   ui->Button2->setEnabled(false);
-  const std::string notice = TransferNotice(StartTransfer());
+  FSentPlus = SdfDataSet1.RecordCount();
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(kPluDatFile, error);
+  FSentBytes = error ? 0 : bytes;
+
+  // An earlier transfer still running stays watched, for its ending.
+  if (FTransfer && FTransfer->Report().End == TLaunchEnd::Running)
+    FEarlierTransfers.push_back(std::move(FTransfer));
+  // The journal lies beside the settings file that the reload read.
+  FTransfer = std::make_unique<TJournaledTransfer>(TSendJournal(ExtractFilePath(FSettingsPath)));
+  const TLaunchResult started = FTransfer->Start(
+      {FListPath, FSummary.Plus, FSummary.Errors(), FSummary.Warnings(), kPluDatFile});
+  ShowSendStatus();
+  if (started == TLaunchResult::Started) FTransferWatch->start();  // never waited for
+  const std::string notice = TransferNotice(started);
   if (!notice.empty()) Application().ShowNotice(QString::fromLatin1(notice));
 }
 
@@ -102,4 +181,67 @@ void TForm1::Button4Click() { close(); }
 
 void TForm1::SdfDataSet1Field6GetText(TField& sender, std::string& text, bool displayText) {
   PriceGetText(sender, text, displayText, FDecimalSeparator);
+}
+
+// --- The status line and the transfer's end --------------------------------------------------
+
+void TForm1::SetStatus(const std::string& text, const std::string& hint) {
+  ui->StatusText->SetSimpleText(QString::fromStdString(text));
+  ui->StatusText->SetHint(QString::fromStdString(hint));
+}
+
+void TForm1::ShowSendStatus() {
+  const TLaunchReport& transfer = FTransfer->Report();
+  const std::vector<std::string>& journalErrors = FTransfer->JournalErrors();
+  SetStatus(SendStatusText(FSentPlus, FSentBytes, transfer, !journalErrors.empty()),
+            SendHintText(transfer, journalErrors));
+}
+
+void TForm1::TransferActivity() {
+  // Each Poll that learns of an end records it in the journal.
+  std::erase_if(FEarlierTransfers, [](const auto& earlier) { return earlier->Poll(); });
+  if (FTransfer->Report().End == TLaunchEnd::Running && FTransfer->Poll()) ShowSendStatus();
+  if (FTransfer->Report().End != TLaunchEnd::Running && FEarlierTransfers.empty())
+    FTransferWatch->stop();
+}
+
+// --- Find ------------------------------------------------------------------------------------
+
+void TForm1::OpenFind() {
+  ui->StatusText->hide();
+  ui->FindNote->clear();
+  for (QWidget* part : {static_cast<QWidget*>(ui->FindLabel), static_cast<QWidget*>(ui->FindEdit),
+                        static_cast<QWidget*>(ui->FindNote)})
+    part->show();
+  ui->FindEdit->setFocus(Qt::ShortcutFocusReason);
+  ui->FindEdit->selectAll();
+}
+
+void TForm1::CloseFind() {
+  const bool hadFocus = ui->FindEdit->hasFocus();
+  for (QWidget* part : {static_cast<QWidget*>(ui->FindLabel), static_cast<QWidget*>(ui->FindEdit),
+                        static_cast<QWidget*>(ui->FindNote)})
+    part->hide();
+  ui->StatusText->show();
+  if (hadFocus) ui->DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::FindNext() {
+  if (!ui->FindEdit->isVisible()) OpenFind();
+  const QString text = ui->FindEdit->text();
+  ui->FindNote->clear();
+  if (text.trimmed().isEmpty()) return;
+  TFindResult result = TFindResult::NotFound;
+  try {
+    // A new text is looked for from the current record on; the same one again after it.
+    result = FindPlu(SdfDataSet1, Fields, text.toStdString(), text != FLastFind);
+  } catch (const std::exception& e) {
+    Application().HandleException(e);
+    return;
+  }
+  FLastFind = text;
+  if (result == TFindResult::NotFound)
+    ui->FindNote->setText(QString::fromUtf8(kFindNotFoundText));
+  else if (result == TFindResult::FoundFromStart)
+    ui->FindNote->setText(QString::fromUtf8(kFindWrappedText));
 }

@@ -6,20 +6,41 @@
 // "Dosya Hazirla-Gonder" is enabled only while a reload has opened the list and no send has
 // followed: a reload that does not open the list disables it, so that an empty price list is
 // never sent in the operator's belief that the list went out.
+//
+// Below the designed area (which keeps its size and places: the window is taller by the
+// status line) the status line tells what the last reload found, from the list's check, or
+// what the last send did: "PLUDAT" written and "gonder.bat" started, then how it ended. Every
+// send is written down in the send journal beside the settings file (plu/SendJournal.h), its
+// ending too once the event loop learns of it; a journal that cannot be written is told in
+// the status line and stops nothing. The
+// rows of lines with findings are marked in the grid, their findings as tooltip; the send is
+// not held back by them. Ctrl+F opens a find box in the status line's place (product code or
+// name, the beginning of either); Enter or F3 goes to the next match, Esc closes it.
+//
+// Enter on a focused button presses it, as Space does; no button is the default one.
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datasets/SdfData.h"
 #include "platform/db/DataSource.h"
+#include "plu/PluCheck.h"
+#include "plu/PluFindings.h"
 #include "plu/PluList.h"
 #include "settings/Settings.h"
 
 class TForm2;
 class TDBGrid;
+class TStatusPanel;
+class TJournaledTransfer;
+struct TLaunchReport;
+class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -44,10 +65,20 @@ class TForm1 : public QWidget {
   // An error of the open goes to the error display. Afterwards "Dosya Hazirla-Gonder" is
   // enabled exactly when the list is open.
   void Button1Click();
+  // Afterwards the status line shows the check's counts (ReloadStatusText) and the rows of
+  // lines with findings are marked; with the list not open it is empty and nothing is marked.
+  //
   // "Dosya Hazirla-Gonder": writes "PLUDAT" from the open list into the current directory,
-  // disables the button and starts "gonder.bat"; a transfer that does not start is told by a
-  // notice. A closed list writes and starts nothing. A failed write goes to the error display
-  // and leaves the button enabled, with "gonder.bat" not started.
+  // disables the button and starts "gonder.bat" watched, without waiting for it; a transfer
+  // that does not start is told by a notice. A closed list writes and starts nothing. A
+  // failed write goes to the error display and leaves the button enabled, with "gonder.bat"
+  // not started. The status line tells what was written and how "gonder.bat" stands, and
+  // again when the event loop learns of its end (with its last output lines as tooltip).
+  // Between the write and the start the send is recorded in the journal (with the PLUs and
+  // the check's counts of the reload, and the list's full path as the reload opened it);
+  // its ending is recorded when the event loop learns of it, also for an earlier send's
+  // "gonder.bat" still running. One that is still running when the window closes runs on,
+  // its ending unrecorded.
   void Button2Click();
   // "Ayarlar": shows Form2 modally.
   void Button3Click();
@@ -59,8 +90,18 @@ class TForm1 : public QWidget {
   // shows in the cell.
   void SdfDataSet1Field6GetText(TField& sender, std::string& text, bool displayText);
 
+  // The find box: opens it (focus in its field, the text selected); goes to the next match
+  // of its text (from the current record itself when the text is new); closes it.
+  void OpenFind();
+  void FindNext();
+  void CloseFind();
+
   TDBGrid& DBGrid1() const;
   QPushButton& Button2() const;
+  TStatusPanel& StatusText() const;
+  QLineEdit& FindEdit() const;
+  // The last send's transfer, or nullptr before the first send.
+  const TLaunchReport* Transfer() const;
 
   // Components in the window's design. The dataset is set up by SetUpPluList; Fields are its
   // five persistent fields, owned by it. The grid shows the columns of kPluColumns.
@@ -69,12 +110,28 @@ class TForm1 : public QWidget {
   const TPluListFields Fields;
 
  protected:
-  // Keeps the grid at its designed place in the group box.
+  // Keeps the grid at its designed place in the group box; Esc in the find box closes it.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void SetStatus(const std::string& text, const std::string& hint = {});
+  void ShowSendStatus();
+  void TransferActivity();
+
   const std::unique_ptr<Ui::TForm1> ui;
   const std::string FSettingsPath;
   TForm2* FForm2 = nullptr;
   std::string FDecimalSeparator;
+  // The list as the last reload opened it: its findings and counts, and its full path.
+  TLineFindings FFindings;
+  TCheckSummary FSummary;
+  std::string FListPath;
+  // The last send: what "PLUDAT" got, and its transfer with the watch on its end.
+  int FSentPlus = 0;
+  std::uint64_t FSentBytes = 0;
+  std::unique_ptr<TJournaledTransfer> FTransfer;
+  // Earlier sends whose "gonder.bat" still runs: watched until their endings are recorded.
+  std::vector<std::unique_ptr<TJournaledTransfer>> FEarlierTransfers;
+  QTimer* FTransferWatch = nullptr;  // runs while a transfer is watched
+  QString FLastFind;                 // the text the last search was for
 };

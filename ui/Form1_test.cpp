@@ -4,12 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/classes/TestFiles.h"
+#include "platform/launch/Launch.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/StdControls.h"
+#include "plu/SendJournal.h"
 #include "ui/Form2.h"
 #include "ui/Program.h"
 #include "ui/WindowTest.h"
@@ -359,4 +367,292 @@ TEST_F(Form1Test, PricesShowWithTheLocalesSeparatorAndBadOnesAreMarked) {
   Form1().SdfDataSet1.First();
   EXPECT_EQ(Form1().Fields.Price.Text(), "1250");
   EXPECT_TRUE(shown.empty());
+}
+
+// --- The status line, the marked rows and the find box ----------------------------------------
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A list with findings: line 2 repeats line 1's code (an error), line 3's name is longer than
+// the scale takes (a warning).
+const std::string kListWithFindings =
+    "1,ELMA AMASYA,4,1001,0,1250,0,1\r\n"
+    "2,ARMUT,1,1001,0,990,0,0\r\n"
+    "3,KASAR PEYNIRI TAM YAGLI,1,1003,0,15000,0,1\r\n"
+    "4,MUZ,1,1004,0,3490,0,0\r\n";
+
+}  // namespace
+
+TEST_F(Form1Test, AfterAReloadTheStatusLineTellsTheChecksCounts) {
+  EXPECT_EQ(Form1().StatusText().SimpleText(), "");
+  Write("PLU.CSV", kList);
+  Reload();
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("2 PLU · 0 hata · 0 uyarı"));
+  Write("PLU.CSV", kListWithFindings);
+  Reload();
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("3 PLU · 1 hata · 1 uyarı"));
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 1);  // on the first record, after the check's walk
+
+  SaveDy("missing.csv");
+  Reload();  // the notice as before, and nothing said of a list that is not open
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, "Dosya bulunamadi...");
+  EXPECT_EQ(Form1().StatusText().SimpleText(), "");
+}
+
+TEST_F(Form1Test, RowsWithFindingsAreMarkedWithTheFindingsAsTooltip) {
+  Write("PLU.CSV", kListWithFindings);
+  Reload();
+  ASSERT_EQ(Grid().RowCount(), 4);
+  EXPECT_EQ(Grid().RowMark(0).Level, TRowLevel::None);
+  EXPECT_EQ(Grid().RowMark(1).Level, TRowLevel::Error);
+  EXPECT_EQ(Grid().RowMark(1).Text, U("hata: product code \"1001\" repeats line 1"));
+  EXPECT_EQ(Grid().RowMark(2).Level, TRowLevel::Warning);
+  EXPECT_TRUE(Grid().RowMark(2).Text.startsWith(U("uyarı: name \"KASAR PEYNIRI TAM YAGLI\"")))
+      << Grid().RowMark(2).Text.toStdString();
+  EXPECT_EQ(Grid().RowMark(3).Level, TRowLevel::None);
+  Grid().grab();  // painted without an error display
+
+  // The send is not held back: the operator sees and decides.
+  EXPECT_TRUE(Form1().Button2().isEnabled());
+  WriteGonderBat();
+  Send();
+  ASSERT_TRUE(WaitForFile("finished"));
+  EXPECT_TRUE(shown.empty());
+
+  // The marks belong to the list as the last reload read it.
+  Write("PLU.CSV", kList);
+  Reload();
+  EXPECT_EQ(Grid().RowMark(1).Level, TRowLevel::None);
+  SaveDy("missing.csv");
+  Reload();
+  EXPECT_EQ(Grid().RowCount(), 0);
+}
+
+TEST_F(Form1Test, AfterASendTheStatusLineFollowsGonderBatToItsEndWhileTheWindowGoesOn) {
+  const struct {
+    const char* what;
+    std::string body;
+    const char* ending;
+    const char* output;
+  } cases[] = {
+      {"success", "echo copied PLUDAT\nexit 0\n", "gonder.bat başarıyla bitti", "copied PLUDAT"},
+      {"failure", "echo no scale >&2\nexit 7\n", "gonder.bat başarısız (çıkış durumu 7)",
+       "no scale"},
+  };
+  const QString sent = U("PLUDAT yazıldı (2 PLU, 183 bayt) · ");
+  for (const auto& c : cases) {
+    fs::remove(dir / "go");
+    // It cannot end before the test creates "go": a window that waited would hang here.
+    Write("gonder.bat", "while [ ! -e go ]; do sleep 0.05; done\n" + c.body);
+    Write("PLU.CSV", kList);
+    Reload();
+    Send();
+    EXPECT_EQ(Form1().StatusText().SimpleText(), sent + U("gonder.bat başlatıldı")) << c.what;
+    ASSERT_NE(Form1().Transfer(), nullptr);
+    EXPECT_EQ(Form1().Transfer()->Script, (dir / "gonder.bat").string());
+
+    // Meanwhile the window takes the operator's input: a reload, here.
+    QTest::qWait(100);
+    EXPECT_EQ(Form1().Transfer()->End, TLaunchEnd::Running) << c.what;
+    Reload();
+    EXPECT_EQ(Form1().StatusText().SimpleText(), U("2 PLU · 0 hata · 0 uyarı")) << c.what;
+
+    std::ofstream(dir / "go").close();
+    // The event loop learns of the end; the status line then tells it, the output as tooltip.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Form1().StatusText().SimpleText() == sent + U(c.ending); }, 20000))
+        << c.what << ": " << Form1().StatusText().SimpleText().toStdString();
+    EXPECT_EQ(Form1().StatusText().toolTip(), U("gonder.bat çıktısı:\n") + c.output) << c.what;
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Form1Test, ASendWithoutGonderBatSaysSoInTheStatusLineToo) {
+  Write("PLU.CSV", kList);
+  Reload();
+  Send();  // no gonder.bat: its notice as before, and the status line says so too
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, "gonder.bat bulunamadi...");
+  EXPECT_EQ(Form1().StatusText().SimpleText(),
+            U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat bulunamadı"));
+}
+
+TEST_F(Form1Test, FindGoesToTheNextCodeOrNameFromTheKeyboard) {
+  Write("PLU.CSV",
+        "1,ELMA AMASYA,4,1001,0,1250,0,1\r\n"
+        "2,ARMUT,1,2002,0,990,0,0\r\n"
+        "3,ELMA STARKING,1,1003,0,1500,0,1\r\n"
+        "4,PEYN\xDDR,1,1004,0,9900,0,0\r\n");
+  Reload();
+  Form1().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  QLineEdit& find = Form1().FindEdit();
+  EXPECT_FALSE(find.isVisible());
+  // Where the designed area's parts are, in the window.
+  const auto designedArea = [&] {
+    QList<QRect> places;
+    for (const char* name :
+         {"GroupBox1", "DBGrid1", "Panel1", "Button1", "Button2", "Button3", "Button4"}) {
+      const auto* part = Form1().findChild<QWidget*>(name);
+      places << QRect(part->mapTo(&Form1(), QPoint(0, 0)), part->size());
+    }
+    return places;
+  };
+  const QList<QRect> before = designedArea();
+
+  QTest::keyClick(&Form1(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(find.isVisible());
+  EXPECT_TRUE(find.hasFocus());
+  EXPECT_FALSE(Form1().StatusText().isVisible());  // the find box takes the status line's place
+  EXPECT_GE(find.mapTo(&Form1(), QPoint(0, 0)).y(), 410);
+  EXPECT_EQ(designedArea(), before);  // nothing in the designed area moves
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int recNo;
+    const char* note;
+  } steps[] = {
+      {"a name, typed and Enter",
+       [&] {
+         QTest::keyClicks(&find, "elma");
+         QTest::keyClick(&find, Qt::Key_Return);
+       },
+       1, ""},
+      {"F3: the next match", [&] { QTest::keyClick(&find, Qt::Key_F3); }, 3, ""},
+      {"Enter again: round to the start", [&] { QTest::keyClick(&find, Qt::Key_Return); }, 1,
+       "baştan bulundu"},
+      {"a code's beginning",
+       [&] {
+         find.clear();
+         QTest::keyClicks(&find, "200");
+         QTest::keyClick(&find, Qt::Key_Enter);
+       },
+       2, ""},
+      {"a Turkish name, in the list's Windows-1254",
+       [&] {
+         find.setText(U("PEYNİR"));
+         QTest::keyClick(&find, Qt::Key_Return);
+       },
+       4, ""},
+      {"no match: the record stays",
+       [&] {
+         find.setText("KIVI");
+         QTest::keyClick(&find, Qt::Key_Return);
+       },
+       4, "bulunamadı"},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(Form1().SdfDataSet1.RecNo(), step.recNo) << step.what;
+    EXPECT_EQ(Grid().Cell(Grid().CurrentRow(), 0).Text, QString::number(step.recNo)) << step.what;
+    EXPECT_EQ(Form1().findChild<QLabel*>("FindNote")->text(), U(step.note)) << step.what;
+  }
+
+  QTest::keyClick(&find, Qt::Key_Escape);
+  EXPECT_FALSE(find.isVisible());
+  EXPECT_TRUE(Form1().StatusText().isVisible());
+  EXPECT_TRUE(Grid().hasFocus());
+  // F3 with the box closed opens it and goes on with its text.
+  QTest::keyClick(&Grid(), Qt::Key_F3);
+  EXPECT_TRUE(find.isVisible());
+  EXPECT_EQ(Form1().findChild<QLabel*>("FindNote")->text(), U("bulunamadı"));
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Form1Test, EnterOnAFocusedButtonPressesIt) {
+  Write("PLU.CSV", kList);
+  Form1().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  auto* reload = Form1().findChild<QPushButton*>("Button1");
+  reload->setFocus();
+  QTest::keyClick(reload, Qt::Key_Return);
+  EXPECT_TRUE(Form1().SdfDataSet1.Active());
+  Form1().Button2().setFocus();
+  QTest::keyClick(&Form1().Button2(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(ReadFileBytes("PLUDAT"), kPluDat);
+  EXPECT_FALSE(Form1().Button2().isEnabled());
+  auto* kapat = Form1().findChild<QPushButton*>("Button4");
+  kapat->setFocus();
+  QTest::keyClick(kapat, Qt::Key_Return);
+  EXPECT_FALSE(Form1().isVisible());
+  ASSERT_EQ(shown.size(), 1u);  // the missing gonder.bat's notice
+}
+
+// --- The send journal ------------------------------------------------------------------------
+
+TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneToo) {
+  Write("PLU.CSV", kListWithFindings);
+  // Each run takes its exit status from "status" as it starts ("took" says it has), then
+  // waits for "go".
+  Write("gonder.bat",
+        "s=$(cat status)\ntouch took$s\nwhile [ ! -e go ]; do sleep 0.05; done\n"
+        "echo \"sent $s\"\nexit $s\n");
+  const TSendJournal journal(dir.string());
+  for (const char* status : {"0", "7"}) {
+    Write("status", status);
+    Reload();
+    Send();
+    // Recorded before gonder.bat started, with the reload's counts.
+    const std::vector<TSendEntry> sends = journal.RecentSends(0);
+    ASSERT_FALSE(sends.empty()) << status;
+    const TSendRecord& send = sends[0].Send;
+    EXPECT_EQ(send.ListPath, (dir / "PLU.CSV").string());
+    EXPECT_EQ((std::array{send.Plus, send.Errors, send.Warnings}), (std::array{3, 1, 1}));
+    EXPECT_EQ(send.PluDatPath, (dir / "PLUDAT").string());
+    EXPECT_EQ(send.PluDatBytes, static_cast<std::int64_t>(fs::file_size(dir / "PLUDAT")));
+    EXPECT_EQ(send.BatchFile, (dir / "gonder.bat").string());
+    EXPECT_FALSE(sends[0].Ending) << status;
+    EXPECT_EQ(ReadFileBytes(journal.CopiesFolder() + send.Copy), ReadFileBytes("PLUDAT"));
+    ASSERT_TRUE(WaitForFile((std::string("took") + status).c_str()));
+  }
+  // The first send's gonder.bat still runs while the second starts; both endings are heard.
+  std::ofstream(dir / "go").close();
+  const auto endings = [&] {
+    std::vector<std::string> results;
+    for (const TSendEntry& e : journal.Sends())
+      results.push_back(SendResultText(e) + (e.Ending ? " / " + e.Ending->Output : ""));
+    return results;
+  };
+  const std::vector<std::string> expected = {"ok / sent 0", "failed (exit status 7) / sent 7"};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return endings() == expected; }, 20000))
+      << testing::PrintToString(endings());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Form1().StatusText().SimpleText().endsWith(U("(çıkış durumu 7)")); }, 20000));
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
+  // The settings, and the journal beside them, in a folder of their own that the send may not
+  // write; as root the window runs as nobody meanwhile, who may write the working directory.
+  const fs::path settings = dir / "settings";
+  fs::create_directory(settings);
+  program.reset();  // one program at a time: it sets the application's error handler
+  program = std::make_unique<TProgram>((settings / "Ayarlar.ini").string());
+  Form1().show();
+  Write("PLU.CSV", kList);
+  WriteGonderBat();
+  AllowEveryone(dir);
+  {
+    const ReadOnlyDirectory readOnly(settings);
+    Reload();
+    Send();
+    ASSERT_TRUE(WaitForFile("finished"));
+    EXPECT_EQ(ReadFileBytes("sent"), kPluDat);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Form1().Transfer() && Form1().Transfer()->Ended(); }, 20000));
+  }
+  EXPECT_EQ(Form1().StatusText().SimpleText(),
+            U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
+              "günlüğe yazılamadı"));
+  const std::string error = "Cannot write the send journal \"" +
+                            (settings / "Gonderim.log").string() + "\". Permission denied";
+  // The send's record and its ending, each refused, after the whole text (which is cut).
+  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(error + "\n" + error)))
+      << Form1().StatusText().toolTip().toStdString();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(fs::exists(settings / "Gonderim.log"));
 }

@@ -5,6 +5,7 @@
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CellText.h"
+#include "platform/widgets/StdControls.h"
 #include "ui/WindowFont.h"
 #include "ui_Form2.h"
 
@@ -23,6 +24,7 @@ TForm2::TForm2(std::string settingsPath, QWidget* parent)
   connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(ui->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(ui->Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+  PressButtonsOnEnter(*this);
   FormCreate();
 }
 

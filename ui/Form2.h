@@ -3,7 +3,8 @@
 // close box). Made hidden at start-up and kept until the program ends; closing only hides it,
 // and Edit1 keeps its text between showings.
 //
-// No button is the default or the cancel button: Enter and Esc press nothing.
+// No button is the default or the cancel button: Enter in the path field and Esc press
+// nothing. Enter on a focused button presses it, as Space does.
 #pragma once
 
 #include <QDialog>

@@ -16,6 +16,7 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/StdControls.h"
 #include "ui/WindowTest.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +44,13 @@ class Form2Test : public WindowTest {
     QTest::mouseClick(Child<QPushButton>(form, button), Qt::LeftButton);
   }
   std::string Saved() const { return fs::exists(ini) ? ReadFileBytes(ini) : "<no file>"; }
+  // "..." then counts its runs in browsed, each cancelled.
+  static void CountBrowsing(int& browsed) {
+    TOpenDialog::Chooser = [&browsed](QFileDialog&) -> std::optional<QString> {
+      ++browsed;
+      return std::nullopt;
+    };
+  }
 };
 
 }  // namespace
@@ -176,10 +184,7 @@ TEST_F(Form2Test, KapatAndTheCloseBoxCloseWithoutSaving) {
 
 TEST_F(Form2Test, EnterAndEscPressNothing) {
   int browsed = 0;
-  TOpenDialog::Chooser = [&](QFileDialog&) -> std::optional<QString> {
-    ++browsed;
-    return std::nullopt;
-  };
+  CountBrowsing(browsed);
   TForm2 form(ini);
   form.show();
   Edit1(form).setFocus();
@@ -193,6 +198,31 @@ TEST_F(Form2Test, EnterAndEscPressNothing) {
   EXPECT_EQ(browsed, 0);
   EXPECT_EQ(Saved(), "<no file>");
   form.hide();
+}
+
+TEST_F(Form2Test, EnterOnAFocusedButtonPressesIt) {
+  int browsed = 0;
+  CountBrowsing(browsed);
+  TForm2 form(ini);
+  EXPECT_NE(qobject_cast<TGroupBox*>(Child<QGroupBox>(form, "GroupBox1")), nullptr);
+  form.show();
+  auto press = [&](const char* name) {
+    auto* button = Child<QPushButton>(form, name);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+  };
+  press("Button1");  // "..."
+  EXPECT_EQ(browsed, 1);
+  EXPECT_TRUE(form.isVisible());
+  Edit1(form).setText("typed.csv");
+  press("Button3");  // "Kapat"
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(Saved(), "<no file>");
+  form.show();
+  press("Button2");  // "Kaydet"
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(Saved(), "[Settings]\r\nDY=typed.csv\r\n");
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(Form2Test, FailedSaveShowsTheErrorAndKeepsTheDialogOpen) {

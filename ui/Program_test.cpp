@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -11,12 +12,15 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/StdControls.h"
 #include "settings/Settings.h"
 #include "ui/Form1.h"
 #include "ui/Form2.h"
 #include "ui/WindowTest.h"
 
 namespace {
+
+constexpr int kStatusLineHeight = 21;
 
 class ProgramTest : public WindowTest {
  protected:
@@ -47,7 +51,8 @@ TEST_F(ProgramTest, StartUpShowsTheDesignedWindowWithNothingLoaded) {
   TForm1& form = program.Form1();
   EXPECT_EQ(Application().Title(), "Kelvaro");
   EXPECT_EQ(form.windowTitle(), "CSV TO DIGI");
-  EXPECT_EQ(form.size(), QSize(445, 410));
+  // The designed 445 x 410 area, with the status line below it.
+  EXPECT_EQ(form.size(), QSize(445, 410 + kStatusLineHeight));
   EXPECT_EQ(form.pos(), QPoint(329, 141));
   EXPECT_EQ(form.font().pointSize(), 8);
   EXPECT_FALSE(program.Form2().isVisible());
@@ -80,6 +85,14 @@ TEST_F(ProgramTest, StartUpShowsTheDesignedWindowWithNothingLoaded) {
   TDBGrid& grid = form.DBGrid1();
   form.show();  // lays the window out
   EXPECT_EQ(grid.geometry(), QRect(2, 15, 441, 352));
+  EXPECT_NE(qobject_cast<TGroupBox*>(form.findChild<QGroupBox*>("GroupBox1")), nullptr);
+  EXPECT_EQ(form.findChild<QWidget*>("GroupBox1")->geometry(), QRect(0, 0, 445, 369));
+  EXPECT_EQ(form.findChild<QWidget*>("Panel1")->geometry(), QRect(0, 369, 445, 41));
+  EXPECT_EQ(form.findChild<QWidget*>("StatusBar1")->geometry(),
+            QRect(0, 410, 445, kStatusLineHeight));
+  EXPECT_TRUE(form.StatusText().isVisible());
+  EXPECT_EQ(form.StatusText().SimpleText(), "");
+  EXPECT_FALSE(form.FindEdit().isVisible());
   form.hide();
   const QStringList titles{QString::fromUtf8("Sıra No"), QString::fromUtf8("Adı"), "Flag",
                            "UrunKodu", QString::fromUtf8("Fiyatı")};

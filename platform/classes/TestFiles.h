@@ -195,6 +195,26 @@ class ReadOnlyDirectory {
   std::optional<WithoutRootRights> FAsNobody;
 };
 
+// While it lives, temporary files ($TMPDIR) go to dir, so that a test sees what is left there.
+class TemporaryFilesIn {
+ public:
+  explicit TemporaryFilesIn(const std::filesystem::path& dir) {
+    if (const char* old = std::getenv("TMPDIR")) FOld = old;
+    ::setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TemporaryFilesIn() {
+    if (FOld)
+      ::setenv("TMPDIR", FOld->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  TemporaryFilesIn(const TemporaryFilesIn&) = delete;
+  TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
+
+ private:
+  std::optional<std::string> FOld;
+};
+
 // What a piece of work run in a child process of its own came to: its exit status (-1 when a
 // signal ended it, as a sanitizer's or the system's out-of-memory end does) and the most memory
 // it held at once.

@@ -1,17 +1,23 @@
 #include "platform/launch/Launch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <poll.h>
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/classes/TestFiles.h"
 #include "platform/launch/LaunchTestDir.h"
@@ -113,4 +119,214 @@ TEST_F(LaunchTest, UnreadableBatchFileCannotStart) {
   WriteScript(dir / "gonder.bat", "true\n");
   const UnreadableFile locked(dir / "gonder.bat");
   EXPECT_EQ(WinExec("gonder.bat"), TLaunchResult::CannotStart);
+}
+
+namespace {
+
+// While it lives, the process's standard output and error go to the files "stdout" and
+// "stderr" of dir, so that what a batch file passes on can be read (and stays out of the log).
+class OutputToFiles {
+ public:
+  explicit OutputToFiles(const fs::path& dir) {
+    std::fflush(nullptr);
+    FSaved[0] = ::dup(1);
+    FSaved[1] = ::dup(2);
+    Redirect(dir / "stdout", 1);
+    Redirect(dir / "stderr", 2);
+  }
+  ~OutputToFiles() {
+    std::fflush(nullptr);
+    ::dup2(FSaved[0], 1);
+    ::dup2(FSaved[1], 2);
+    ::close(FSaved[0]);
+    ::close(FSaved[1]);
+  }
+  OutputToFiles(const OutputToFiles&) = delete;
+  OutputToFiles& operator=(const OutputToFiles&) = delete;
+
+ private:
+  static void Redirect(const fs::path& file, int fd) {
+    const int opened = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(opened, 0);
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+  int FSaved[2];
+};
+
+using Lines = std::vector<std::string>;
+
+class WatchedLaunchTest : public LaunchTest {
+ protected:
+  // Starts gonder.bat with body and waits for its end, the output going to files meanwhile.
+  const TLaunchReport& RunToEnd(const std::string& body) {
+    WriteScript(dir / "gonder.bat", body);
+    const OutputToFiles files(dir);
+    EXPECT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
+    EXPECT_TRUE(launch.Wait(20000));
+    return launch.Report();
+  }
+  TWatchedLaunch launch;
+};
+
+}  // namespace
+
+TEST_F(WatchedLaunchTest, ReportsWhereTheScriptWasAndHowItEnded) {
+  struct Case {
+    const char* body;
+    TLaunchEnd end;
+    int status;
+  } cases[] = {
+      {"true\n", TLaunchEnd::Exited, 0},
+      {"exit 7\n", TLaunchEnd::Exited, 7},
+      {"kill -KILL $$\n", TLaunchEnd::Killed, SIGKILL},
+  };
+  for (const auto& c : cases) {
+    const TLaunchReport& report = RunToEnd(c.body);
+    EXPECT_EQ(report.Start, TLaunchResult::Started) << c.body;
+    EXPECT_EQ(report.Script, (dir / "gonder.bat").string()) << c.body;
+    EXPECT_EQ(report.End, c.end) << c.body;
+    EXPECT_EQ(report.ExitStatus, c.status) << c.body;
+    EXPECT_EQ(report.Succeeded(), c.status == 0) << c.body;
+    EXPECT_TRUE(launch.Poll()) << c.body;  // and from then on
+  }
+  // Neither the keeper nor the script is a child of ours: nothing to reap, ever.
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(WatchedLaunchTest, KeepsTheLastLinesOfTheOutputWithinItsBounds) {
+  struct Case {
+    const char* what;
+    std::string body;
+    Lines output;
+    bool cut;
+  } cases[] = {
+      {"CR LF, LF and a last line without an end",
+       "printf 'a\\r\\nb\\n\\nc'\n",
+       {"a", "b", "", "c"},
+       false},
+      {"nothing", "true\n", {}, false},
+      {"more lines than kept", "i=1; while [ $i -le 25 ]; do echo line$i; i=$((i+1)); done\n",
+       [] {
+         Lines last;
+         for (int i = 6; i <= 25; ++i) last.push_back("line" + std::to_string(i));
+         return last;
+       }(),
+       true},
+      // The bytes kept begin inside the long line, which is dropped rather than shown cut.
+      {"more bytes than kept",
+       "head -c 10000 /dev/zero | tr '\\0' x; echo; echo end\n",
+       {"end"},
+       true},
+      {"bytes as written", "printf 'PEYN\\335R \\033[1m\\n'\n", {"PEYN\xDDR \x1B[1m"}, false},
+  };
+  for (const auto& c : cases) {
+    const TLaunchReport& report = RunToEnd(c.body);
+    EXPECT_EQ(report.Output, c.output) << c.what;
+    EXPECT_EQ(report.OutputCut, c.cut) << c.what;
+  }
+}
+
+TEST_F(WatchedLaunchTest, BothStreamsAreKeptAndStillGoWhereTheCallersGo) {
+  WriteScript(dir / "gonder.bat", "echo out1; echo err1 >&2; echo out2\n");
+  {
+    const OutputToFiles files(dir);
+    ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
+    ASSERT_TRUE(launch.Wait(20000));
+  }
+  EXPECT_EQ(ReadText(dir / "stdout"), "out1\nout2\n");
+  EXPECT_EQ(ReadText(dir / "stderr"), "err1\n");
+  Lines output = launch.Report().Output;
+  std::sort(output.begin(), output.end());  // between the streams, in the order read
+  EXPECT_EQ(output, (Lines{"err1", "out1", "out2"}));
+}
+
+TEST_F(WatchedLaunchTest, PollDoesNotBlockAndTheEndFdTellsOfTheEnd) {
+  // The script cannot end before the test creates "go".
+  WriteScript(dir / "gonder.bat",
+              "echo waiting\nwhile [ ! -e go ]; do sleep 0.05; done\necho done\nexit 3\n");
+  const OutputToFiles files(dir);
+  ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
+  ASSERT_GE(launch.EndFd(), 0);
+  EXPECT_EQ(launch.Report().End, TLaunchEnd::Running);
+  EXPECT_FALSE(launch.Poll());
+  EXPECT_FALSE(launch.Wait(100));
+  EXPECT_TRUE(launch.Report().Output.empty());
+
+  std::ofstream(dir / "go").close();
+  pollfd p{launch.EndFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 20000), 1);
+  // Readable may come before the whole report; Poll collects until it is all there.
+  ASSERT_TRUE(launch.Wait(20000));
+  EXPECT_EQ(launch.Report().End, TLaunchEnd::Exited);
+  EXPECT_EQ(launch.Report().ExitStatus, 3);
+  EXPECT_EQ(launch.Report().Output, (Lines{"waiting", "done"}));
+  EXPECT_GE(launch.EndFd(), 0);  // open until the launch goes, for a notifier's sake
+}
+
+TEST_F(WatchedLaunchTest, TheEndIsKnownWhileAChildOfTheScriptStillHoldsItsOutput) {
+  // The background child keeps the script's standard output open after the script's end.
+  WriteScript(dir / "gonder.bat",
+              "(while [ ! -e go ]; do sleep 0.05; done; echo late) &\necho now\nexit 4\n");
+  {
+    const OutputToFiles files(dir);
+    ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
+    ASSERT_TRUE(launch.Wait(20000));
+  }
+  EXPECT_EQ(launch.Report().ExitStatus, 4);
+  EXPECT_EQ(launch.Report().Output, Lines{"now"});
+  std::ofstream(dir / "go").close();
+  // What the child writes later still reaches the caller's standard output.
+  for (int i = 0; i < 400 && ReadText(dir / "stdout") != "now\nlate\n"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ReadText(dir / "stdout"), "now\nlate\n");
+}
+
+TEST_F(WatchedLaunchTest, AScriptThatOutlivesItsWatcherRunsOnToItsEnd) {
+  // After the watcher has gone, the script writes more than a pipe holds: had it written into
+  // a pipe of the watcher's, it would block there or die of SIGPIPE before "ran" is written.
+  WriteScript(dir / "gonder.bat",
+              "while [ ! -e go ]; do sleep 0.05; done\n"
+              "head -c 300000 /dev/zero\n"
+              "echo ran > ran.tmp && mv ran.tmp ran\n");
+  const OutputToFiles files(dir);
+  {
+    TWatchedLaunch gone;
+    ASSERT_EQ(gone.Start("gonder.bat"), TLaunchResult::Started);
+  }
+  std::ofstream(dir / "go").close();
+  ASSERT_TRUE(AppearsSoon(dir / "ran"));
+  EXPECT_EQ(ReadText(dir / "ran"), "ran\n");
+}
+
+TEST_F(WatchedLaunchTest, AnotherStartGivesUpTheFirstWatchButNotItsScript) {
+  WriteScript(dir / "first.sh", "while [ ! -e go ]; do sleep 0.05; done\necho > first.ran\n");
+  WriteScript(dir / "gonder.bat", "exit 5\n");
+  const OutputToFiles files(dir);
+  ASSERT_EQ(launch.Start("./first.sh"), TLaunchResult::Started);
+  ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
+  ASSERT_TRUE(launch.Wait(20000));
+  EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());
+  EXPECT_EQ(launch.Report().ExitStatus, 5);
+  std::ofstream(dir / "go").close();
+  EXPECT_TRUE(AppearsSoon(dir / "first.ran"));
+}
+
+TEST_F(WatchedLaunchTest, AStartThatFailsIsNotWatched) {
+  EXPECT_EQ(launch.Start("gonder.bat"), TLaunchResult::NotFound);
+  EXPECT_EQ(launch.Report().Script, "");
+  EXPECT_EQ(launch.Report().End, TLaunchEnd::NotStarted);
+  EXPECT_EQ(launch.EndFd(), -1);
+  EXPECT_FALSE(launch.Poll());
+  EXPECT_FALSE(launch.Wait(0));
+
+  WriteScript(dir / "gonder.bat", "true\n");
+  fs::permissions(dir / "gonder.bat", fs::perms::none);
+  const WithoutRootRights asNobody;
+  EXPECT_EQ(launch.Start("gonder.bat"), TLaunchResult::CannotStart);
+  EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());
+  EXPECT_EQ(launch.Report().End, TLaunchEnd::NotStarted);
+  EXPECT_EQ(launch.EndFd(), -1);
 }

@@ -190,6 +190,15 @@ TDBGrid::TCell TDBGrid::Cell(int row, int column) const {
   }
 }
 
+TRowMark TDBGrid::RowMark(int row) const {
+  TDataSet* ds = ActiveDataSet();
+  if (!OnRowMark || !ds || row < 0 || row >= RowCount()) return {};
+  const TScopeGuard restore{
+      [link = FDataLink.get(), old = FDataLink->ActiveRecord()] { link->SetActiveRecord(old); }};
+  FDataLink->SetActiveRecord(row);
+  return OnRowMark(*ds);
+}
+
 // --- Following the dataset -------------------------------------------------------------------
 
 void TDBGrid::DataChanged() {

@@ -15,10 +15,14 @@
 // A cell whose display text cannot be made (the field's OnGetText raised, say a price that is
 // no number) shows the field's stored text instead, marked, with the error's text as tooltip.
 // Errors of a move go to the application's error display.
+//
+// A row may be marked as a whole, as a warning or an error, by OnRowMark: its indicator cell
+// and its cells take the level's colour, and the mark's text is the row's tooltip.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,13 @@ struct TColumn {
   std::string FieldName;
   QString Title;   // "" shows the field's DisplayName
   int Width = -1;  // below 0: from the field's DisplayWidth
+};
+
+// How a row stands out as a whole, and why.
+enum class TRowLevel { None, Warning, Error };
+struct TRowMark {
+  TRowLevel Level = TRowLevel::None;
+  QString Text;  // the row's tooltip; "" for none
 };
 
 class TDBGrid : public QAbstractScrollArea {
@@ -66,6 +77,13 @@ class TDBGrid : public QAbstractScrollArea {
   };
   // REQUIRES: 0 <= row < RowCount(), 0 <= column < ColumnCount().
   TCell Cell(int row, int column) const;
+  // The mark of a row that holds a record: OnRowMark's answer; no mark without one.
+  // REQUIRES: 0 <= row < RowCount().
+  TRowMark RowMark(int row) const;
+  // Asked for each row painted and for a row's tooltip, with the row's record made the
+  // dataset's active record for the call (as a cell's text is read); it must not move the
+  // dataset. Call viewport()->update() when the marks change while the records do not.
+  std::function<TRowMark(TDataSet&)> OnRowMark;
   // Where a data cell is painted, in viewport coordinates.
   QRect CellRect(int row, int column) const;
   int RowHeight() const;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringList>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -177,13 +178,24 @@ bool TDBGrid::viewportEvent(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const int row = RowAt(help->pos().y());
     const int column = ColumnAt(help->pos().x());
-    const QString note =
-        row >= 0 && row < RowCount() && column >= 0 ? Cell(row, column).Note : QString();
-    if (note.isEmpty()) {
+    QStringList tips;
+    QRect area;
+    if (row >= 0 && row < RowCount()) {
+      // Over a cell: its own note first; anywhere on the row (its indicator too): the row's.
+      if (column >= 0) {
+        tips << Cell(row, column).Note;
+        area = CellRect(row, column);
+      } else {
+        area = QRect(0, CellRect(row, 0).top(), kIndicatorWidth + 1, RowHeight());
+      }
+      tips << RowMark(row).Text;
+      tips.removeAll(QString());
+    }
+    if (tips.isEmpty()) {
       QToolTip::hideText();
       event->ignore();
     } else {
-      QToolTip::showText(help->globalPos(), note, viewport(), CellRect(row, column));
+      QToolTip::showText(help->globalPos(), tips.join('\n'), viewport(), area);
     }
     return true;
   }

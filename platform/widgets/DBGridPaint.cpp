@@ -27,6 +27,23 @@ struct TGridColours {
   const QColor SelectedText;
   const QColor NoteText{0xB0, 0, 0};    // the stored text shown instead of the display text
   const QColor NoteCorner{0xD0, 0, 0};  // the corner mark of such a cell
+  // A marked row: its indicator cell, and behind its cells, amber for a warning and red for
+  // an error, whatever the style, pale enough behind text to keep it readable.
+  const QColor WarningMark{0xF0, 0xB0, 0x00};
+  const QColor WarningRow{0xFF, 0xF2, 0xC6};
+  const QColor ErrorMark{0xD8, 0x2A, 0x2A};
+  const QColor ErrorRow{0xFF, 0xD9, 0xD9};
+
+  const QColor* Mark(TRowLevel level) const {
+    return level == TRowLevel::Error     ? &ErrorMark
+           : level == TRowLevel::Warning ? &WarningMark
+                                         : nullptr;
+  }
+  const QColor* Row(TRowLevel level) const {
+    return level == TRowLevel::Error     ? &ErrorRow
+           : level == TRowLevel::Warning ? &WarningRow
+                                         : nullptr;
+  }
 };
 
 }  // namespace
@@ -71,7 +88,10 @@ void TDBGrid::paintEvent(QPaintEvent*) {
   for (int row = 0; row < rows; ++row) {
     const int top = titleHeight + row * rowHeight;
     const QRect indicator(0, top, kIndicatorWidth + 1, rowHeight);
+    const TRowLevel level = RowMark(row).Level;
     fixedCell(indicator.adjusted(0, 0, -1, -1));
+    if (const QColor* mark = colour.Mark(level))
+      p.fillRect(indicator.adjusted(1, 1, -2, -2), *mark);
     if (row == current) {
       // The current record: a small right-pointing triangle.
       const QPoint c = indicator.center();
@@ -88,7 +108,10 @@ void TDBGrid::paintEvent(QPaintEvent*) {
       if (cell.right() < 0 || cell.left() > width) continue;
       const TCell value = Cell(row, c);
       const bool selected = row == current && c == FCurrentColumn && hasFocus();
-      if (selected) p.fillRect(cell, colour.Selected);
+      if (selected)
+        p.fillRect(cell, colour.Selected);
+      else if (const QColor* tint = colour.Row(level))
+        p.fillRect(cell, *tint);
       p.setPen(colour.GridLine);
       p.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
       p.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);

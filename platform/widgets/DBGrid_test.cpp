@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -218,4 +221,58 @@ TEST_F(DBGridTest, ColumnsResizeByDraggingTheirTitleEdge) {
   QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(edge + 25, 5));
   EXPECT_EQ(grid.ColumnWidth(0), 65);
   EXPECT_EQ(grid.ColumnWidth(1), 80);
+}
+
+TEST_F(DBGridTest, MarkedRowsShowTheirLevelAndTheirTextAsTooltip) {
+  grid.OnRowMark = [this](TDataSet&) -> TRowMark {
+    const std::string no = fields[0]->AsString();  // the row's own record, made active
+    if (no == "2") return {TRowLevel::Warning, "uyarı: two"};
+    if (no == "3") return {TRowLevel::Error, "hata: three"};
+    return {};
+  };
+  fields[2]->OnGetText = [](TField& field, std::string& text, bool) {
+    if (field.AsString() == "30") throw EConvertError("'30' is no number");
+    text = field.AsString();
+  };
+  Open(4);
+  list.Last();
+  EXPECT_EQ(grid.RowMark(0).Level, TRowLevel::None);
+  EXPECT_EQ(grid.RowMark(1).Level, TRowLevel::Warning);
+  EXPECT_EQ(grid.RowMark(2).Level, TRowLevel::Error);
+  EXPECT_EQ(grid.RowMark(2).Text, "hata: three");
+  EXPECT_EQ(list.RecNo(), 4);  // asking left the current record where it was
+
+  // The indicator cell and the cells' background take the level's colour; others do not.
+  const QImage image = grid.grab(grid.viewport()->geometry()).toImage();
+  const auto indicator = [&](int row) {
+    return image.pixelColor(TDBGrid::kIndicatorWidth / 2, grid.CellRect(row, 0).center().y());
+  };
+  const auto background = [&](int row) {
+    return image.pixelColor(grid.CellRect(row, 1).bottomRight() - QPoint(2, 1));
+  };
+  EXPECT_EQ(indicator(0), grid.palette().color(QPalette::Button));
+  EXPECT_EQ(background(0), grid.palette().color(QPalette::Base));
+  const QColor amber = indicator(1), red = indicator(2);
+  EXPECT_GT(amber.red(), 200);
+  EXPECT_GT(amber.green(), 120);
+  EXPECT_LT(amber.blue(), 60);
+  EXPECT_GT(red.red(), 180);
+  EXPECT_LT(red.green(), 80);
+  EXPECT_NE(background(1), background(0));
+  EXPECT_NE(background(2), background(0));
+  EXPECT_NE(background(2), background(1));
+
+  // The row's text is its tooltip over any of its cells and its indicator, after a cell's
+  // own note.
+  const auto tooltip = [&](const QPoint& at) {
+    QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &help);
+    return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tooltip(grid.CellRect(1, 1).center()), QString::fromUtf8("uyarı: two"));
+  EXPECT_EQ(tooltip({TDBGrid::kIndicatorWidth / 2, grid.CellRect(2, 0).center().y()}),
+            "hata: three");
+  EXPECT_EQ(tooltip(grid.CellRect(2, 2).center()), "'30' is no number\nhata: three");
+  EXPECT_EQ(tooltip(grid.CellRect(0, 1).center()), "");
+  EXPECT_TRUE(shown.isEmpty());
 }

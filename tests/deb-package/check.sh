@@ -85,8 +85,11 @@ as_user() {
 cli() { (cd "$work/shop" && as_user env -u XDG_CONFIG_HOME HOME="$work/home" "$root/usr/bin/kelvaro-cli" "$@"); }
 list="$root/usr/share/kelvaro/PLU.CSV"
 
-[ "$(cli --help | head -n 1)" = "Usage: kelvaro-cli export [CSV] [--check] [--send]" ] ||
+[ "$(cli --help | head -n 1)" = "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]" ] ||
   fail "kelvaro-cli --help: $(cli --help 2>&1 | head -n 1)"
+# The program names the version that the package carries.
+[ "$(cli --version)" = "kelvaro-cli $(field "$deb" Version)" ] ||
+  fail "kelvaro-cli --version: $(cli --version 2>&1), the package: $(field "$deb" Version)"
 (cd "$work/reference" && "$build/bin/kelvaro-cli" export "$list")
 cli export "$list"
 cmp "$work/reference/PLUDAT" "$work/shop/PLUDAT" || fail "the installed export differs"
@@ -98,6 +101,14 @@ cli config set "$list"
 rm "$work/shop/PLUDAT"
 cli export
 cmp "$work/reference/PLUDAT" "$work/shop/PLUDAT" || fail "the configured export differs"
+
+# A send goes into the journal beside the settings, with its ending when waited for.
+cp "$root/usr/share/kelvaro/gonder.bat" "$work/shop/"
+cli export --send --wait >/dev/null || fail "export --send --wait with the example gonder.bat"
+[ -f "$work/home/.config/kelvaro/Gonderim.log" ] || fail "no send journal beside $settings"
+cli history -n 1 | grep -q '  50 PLUs  ok$' || fail "history: $(cli history -n 1 2>&1)"
+[ "$(cli diff)" = "$(printf 'compared with the last send: %s\nno changes' "$(cli history -n 1)")" ] ||
+  fail "diff against the send just made: $(cli diff 2>&1)"
 
 # --- the unpacked kelvaro-dev serves find_package(Kelvaro)
 sh "$here/../find-package/check.sh" --prefix "$root/usr" "$work/consumer" >/dev/null

@@ -1,0 +1,85 @@
+#include "cli/ListFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <vector>
+
+#include "platform/classes/FileStream.h"
+#include "platform/classes/TempFile.h"
+#include "platform/sysutils/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kCopyBlock = std::size_t{1} << 16;
+
+std::string Quoted(const std::string& path) { return "\"" + ExpandFileName(path) + "\""; }
+
+}  // namespace
+
+std::string ByteSizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+TListFile::TListFile(const TListSource& source, std::istream& standardInput,
+                     std::uint64_t maxBytes) {
+  if (source.StandardInput) {
+    Copy(standardInput, "standard input", maxBytes);
+    return;
+  }
+  FFileName = source.Path;
+  std::error_code error;
+  const fs::file_status status = fs::status(source.Path, error);
+  if (error) return;  // missing, or not to be examined: the dataset's open says why
+  switch (status.type()) {
+    case fs::file_type::regular:
+      if (fs::file_size(source.Path, error) > maxBytes && !error)
+        throw EListRefused(Quoted(source.Path) + " is larger than " + ByteSizeText(maxBytes) +
+                           ": no PLU list is that large");
+      return;
+    case fs::file_type::fifo: {
+      std::ifstream pipe(source.Path, std::ios::binary);
+      if (!pipe) return;  // the dataset's open says why
+      Copy(pipe, Quoted(source.Path), maxBytes);
+      return;
+    }
+    case fs::file_type::character:
+    case fs::file_type::block:
+    case fs::file_type::socket:
+      throw EListRefused(Quoted(source.Path) + " is a device, not a list file");
+    default:
+      return;  // a directory: the dataset's open says why
+  }
+}
+
+TListFile::~TListFile() = default;
+
+void TListFile::Copy(std::istream& in, const std::string& what, std::uint64_t maxBytes) {
+  try {
+    FCopy = std::make_unique<TTempFile>("kelvaro-list-");
+  } catch (const EFCreateError& e) {
+    throw EListRefused(what + ": no copy can be kept: " + e.what());
+  }
+  std::vector<char> block(kCopyBlock);
+  std::uint64_t total = 0;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    total += got;
+    if (total > maxBytes)
+      throw EListRefused(what + " gives more than " + ByteSizeText(maxBytes) +
+                         ": no PLU list is that large");
+    try {
+      FCopy->Write({block.data(), got});
+    } catch (const EWriteError& e) {
+      throw EListRefused(what + ": no copy can be kept in \"" + FCopy->Path() + "\": " + e.what());
+    }
+  }
+  if (in.bad()) throw EListRefused(what + " cannot be read");
+  FCopy->Close();
+  FFileName = FCopy->Path();
+}

@@ -1,0 +1,31 @@
+// A temporary file of the process's own, for bytes that must pass through a file on their way
+// (a stream handed to a reader that takes only file names).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Made under a fresh name in the system's folder for temporary files ($TMPDIR when set, else
+// /tmp): created anew, never an existing file or a link met under that name, and open to its
+// owner only. The destructor closes and removes it.
+class TTempFile {
+ public:
+  // prefix starts the file's name ("kelvaro-stdin-"). Raises EFCreateError ("Cannot create
+  // file \"%s\". %s") when no such file can be made.
+  explicit TTempFile(std::string_view prefix);
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  ~TTempFile();
+
+  const std::string& Path() const { return FPath; }
+  // Appends bytes, unbuffered. Raises EWriteError ("Stream write error") when the system
+  // takes fewer (a full disk).
+  void Write(std::string_view bytes);
+  // Closes the file for writing; it stays until the destructor. Raises EWriteError when the
+  // system reports a failed write at the close. Call at most once.
+  void Close();
+
+ private:
+  std::string FPath;
+  int FHandle = -1;
+};

@@ -1,0 +1,77 @@
+// What a list would change on the scales: its "PLUDAT", as the export would write it, set
+// against the "PLUDAT" they got last (TSendJournal::LastSent()).
+//
+// A PLU is its product code. When a code stands more than once in a file, the later record
+// is the one that counts (the scales take it over the earlier). Per code, compared byte for
+// byte as the scales get them: the price, the name (its 17 bytes) and the flag.
+//
+// The changes come in the order of the new list (each code at its record that counts), a
+// code's own in the order added, price, name, flag; then the removed codes in the order of
+// the earlier file. Values are the items' bytes as they stand in "PLUDAT", except the name,
+// which is shown without the blanks that fill it to 17 bytes (the fill is all that they could
+// be, so nothing is lost). For added and removed the value is the PLU's name.
+//
+// TSV form, one change a line, for label printing and other scripts:
+//   kind<TAB>code<TAB>old<TAB>new<LF>
+// kind one of added, removed, price, name, flag; old is empty for added, new for removed.
+// code, old and new are escaped by EscapeText (\\ \t \n \r \xNN); other bytes stand as the
+// scales get them (the list's code page).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sysutils/Exception.h"
+
+class TDataSet;
+
+// "PLUDAT line %d is not as the export writes it": a line that is no price or name line of
+// the export's form, or a file that does not end in a whole name line.
+class EPluDatFormatError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// One PLU of a "PLUDAT": views into the file's bytes.
+struct TPluDatItem {
+  std::string_view Code;
+  std::string_view Price;
+  std::string_view Flag;
+  std::string_view Name;  // the 17 bytes of the name item
+};
+
+// The PLUs of a "PLUDAT" in file order. Each record's two lines must have the export's form:
+// its fixed pieces (taken from AppendPriceLine and AppendNameLine), byte for byte, around the
+// values, the code the same in both lines, the name 17 bytes. Raises EPluDatFormatError.
+std::vector<TPluDatItem> ReadPluDat(std::string_view bytes);
+
+// The bytes that WritePluDat would write for list now, in memory, from the same walk
+// (MakePluDat, PluExport.h): empty when list is not active; list is left on its last record.
+// Raises what the dataset raises and EDatabaseError when a field is missing.
+std::string PluDatOfList(TDataSet& list);
+
+enum class TChangeKind { Added, Removed, Price, Name, Flag };
+
+struct TPluChange {
+  TChangeKind Kind;
+  std::string Code;
+  std::string Old;  // "" for Added
+  std::string New;  // "" for Removed
+};
+
+// "added", "removed", "price", "name", "flag".
+const char* ChangeKindName(TChangeKind kind);
+
+// Every change from sent (the "PLUDAT" the scales got) to next (the one about to go), in the
+// order above. Raises EPluDatFormatError for either.
+std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next);
+
+// "price\t1001\t1250\t1290\n".
+std::string ChangeTsvLine(const TPluChange& change);
+// For people, values as TerminalText: "1001  price  1250 -> 1290",
+// "1001  name  \"ELMA\" -> \"ELMA AMASYA\"", "1003  added  \"ARMUT\"", "1004  removed  \"AYVA\"".
+std::string ChangeLine(const TPluChange& change);
+// "3 changes: 1 added, 1 removed, 1 price" (the kinds found, in the order of TChangeKind), or
+// "no changes".
+std::string DiffSummaryLine(const std::vector<TPluChange>& changes);

@@ -1,0 +1,173 @@
+#include "plu/PluDiff.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/classes/FileStream.h"
+#include "platform/classes/TestFiles.h"
+#include "platform/sysutils/ErrorText.h"
+#include "plu/PluExport.h"
+#include "plu/PluList.h"
+
+namespace {
+
+struct TPlu {
+  std::string code, price, flag, name;
+};
+
+// A "PLUDAT" as the export writes it for these records.
+std::string PluDat(const std::vector<TPlu>& plus) {
+  std::string bytes;
+  for (const TPlu& p : plus) {
+    AppendPriceLine(bytes, p.code, p.price, p.flag);
+    AppendNameLine(bytes, p.code, p.name);
+  }
+  return bytes;
+}
+
+// A name as the name item holds it: filled with blanks to 17 bytes.
+std::string Filled(std::string name) {
+  name.resize(kPluNameLength, ' ');
+  return name;
+}
+
+std::string Tsv(const std::vector<TPluChange>& changes) {
+  std::string text;
+  for (const TPluChange& c : changes) text += ChangeTsvLine(c);
+  return text;
+}
+
+}  // namespace
+
+TEST(PluDiff, ReadsEveryRecordAsTheExportWroteIt) {
+  const struct Case {
+    TPlu written;
+    TPlu read;  // the name as its 17 bytes
+  } cases[] = {
+      {{"1001", "1250", "1", "ELMA AMASYA"}, {"1001", "1250", "1", Filled("ELMA AMASYA")}},
+      {{"", "", "", ""}, {"", "", "", Filled("")}},
+      {{"1002", "990", "0", "KASAR PEYNIRI TAM YAGLI"}, {"1002", "990", "0", "KASAR PEYNIRI TAM"}},
+      // Inner TABs split items; the reading still finds each value whole.
+      {{"10\t03", "12\t50", "1\t0", "A\tB"}, {"10\t03", "12\t50", "1\t0", Filled("A\tB")}},
+      // A flag that ends like the code, and the export's own tags inside a value.
+      {{"7", "B1", "17", "C7\tD"}, {"7", "B1", "17", Filled("C7\tD")}},
+      {{"1004", "18990", "1",
+        "KA\xDE"
+        "AR \xDDZM\xDDR"},
+       {"1004", "18990", "1",
+        Filled("KA\xDE"
+               "AR \xDDZM\xDDR")}},
+  };
+  std::vector<TPlu> written;
+  for (const Case& c : cases) written.push_back(c.written);
+  const std::string bytes = PluDat(written);
+  const std::vector<TPluDatItem> items = ReadPluDat(bytes);
+  ASSERT_EQ(items.size(), std::size(cases));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TPlu& r = cases[i].read;
+    EXPECT_EQ(items[i].Code, r.code) << "record " << i;
+    EXPECT_EQ(items[i].Price, r.price) << "record " << i;
+    EXPECT_EQ(items[i].Flag, r.flag) << "record " << i;
+    EXPECT_EQ(items[i].Name, r.name) << "record " << i;
+  }
+  EXPECT_TRUE(ReadPluDat("").empty());
+}
+
+TEST(PluDiff, AFileNotAsTheExportWritesItIsRefusedWithItsLine) {
+  const std::string good = PluDat({{"1001", "1250", "1", "ELMA"}});
+  const std::string priceLine = good.substr(0, good.find('\n') + 1);
+  const std::string nameLine = good.substr(priceLine.size());
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    int line;
+  } cases[] = {
+      {"a price line alone", good + priceLine, 4},
+      {"a line end missing", good.substr(0, good.size() - 1), 2},
+      {"CR LF as LF", priceLine.substr(0, priceLine.size() - 2) + "\n" + nameLine, 1},
+      {"a name of 16 bytes",
+       priceLine + "WHFA1001\tB1\tC7\tDELMA" + std::string(12, ' ') + "\t\r\n", 2},
+      {"another code in the price line",
+       PluDat({{"1002", "1250", "1", "x"}}).substr(0, priceLine.size()) + nameLine, 1},
+      {"lines swapped", nameLine + priceLine, 2},
+      {"a title", "PLUDAT\r\n" + good, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorOf([&] { ReadPluDat(c.bytes); }),
+              "PLUDAT line " + std::to_string(c.line) + " is not as the export writes it")
+        << c.what;
+}
+
+TEST(PluDiff, WhatTheListHoldsIsWhatTheExportWouldWrite) {
+  const TempDir temp;
+  TSdfDataSet list;
+  SetUpPluList(list);
+  EXPECT_EQ(PluDatOfList(list), "");  // closed: the export writes an empty file
+  list.SetFileName(temp.Write("PLU.CSV",
+                              "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n"
+                              "\r\n"
+                              "2,\" KASAR PEYNIRI TAM YAGLI\",KG, 1002 ,,990,1,0\n"
+                              "3,MUZ"));
+  list.Open();
+  WritePluDat(list, temp.Path("PLUDAT"));
+  EXPECT_EQ(PluDatOfList(list), temp.Read("PLUDAT"));
+  EXPECT_TRUE(list.Eof());
+}
+
+TEST(PluDiff, EveryKindOfChangeInTheOrderOfTheNewList) {
+  const std::string sent = PluDat({
+      {"1001", "1250", "1", "ELMA"},
+      {"1002", "990", "1", "ARMUT"},
+      {"1003", "500", "0", "AYVA"},
+      {"1005", "3000", "1", "KIRAZ"},
+      {"1005", "3100", "1", "KIRAZ"},  // the later record counts
+      {"1006", "100", "1", "ESKI AD"},
+      {"1007", "250", "1", "KASAR PEYNIRI TAM YAGLI"},
+      {"1008", "400", "1", "NAR"},
+  });
+  const std::string next = PluDat({
+      {"1002", "1090", "1", "ARMUT"},
+      {"1001", "1250", "1", "ELMA AMASYA"},
+      {"1004", "700", "1", "INCIR\tKURU"},
+      {"1005", "3100", "0", "KIRAZ"},
+      {"1006", "200", "0", "YENI AD"},
+      // Past its 17 bytes a name may change: the scale gets the same.
+      {"1007", "250", "1", "KASAR PEYNIRI TAM TAZE"},
+      {"1008", "450", "1", "NAR"},
+      {"1008", "400", "1", "NAR"},
+  });
+  const std::vector<TPluChange> changes = DiffPluDat(sent, next);
+  EXPECT_EQ(Tsv(changes),
+            "price\t1002\t990\t1090\n"
+            "name\t1001\tELMA\tELMA AMASYA\n"
+            "added\t1004\t\tINCIR\\tKURU\n"
+            "flag\t1005\t1\t0\n"
+            "price\t1006\t100\t200\n"
+            "name\t1006\tESKI AD\tYENI AD\n"
+            "flag\t1006\t1\t0\n"
+            "removed\t1003\tAYVA\t\n");
+  EXPECT_EQ(DiffSummaryLine(changes), "8 changes: 1 added, 1 removed, 2 price, 2 name, 2 flag");
+  EXPECT_TRUE(DiffPluDat(sent, sent).empty());
+  EXPECT_EQ(DiffSummaryLine({}), "no changes");
+  EXPECT_EQ(DiffSummaryLine({changes[2]}), "1 change: 1 added");
+  EXPECT_EQ(Tsv(DiffPluDat("", PluDat({{"1", "5", "1", "X"}}))), "added\t1\t\tX\n");
+  EXPECT_EQ(ErrorOf([&] { DiffPluDat(sent, "x"); }),
+            "PLUDAT line 1 is not as the export writes it");
+}
+
+TEST(PluDiff, AChangeForPeople) {
+  const struct Case {
+    TPluChange change;
+    const char* line;
+  } cases[] = {
+      {{TChangeKind::Added, "1004", "", "INCIR"}, "1004  added  \"INCIR\""},
+      {{TChangeKind::Removed, "1003", "AYVA", ""}, "1003  removed  \"AYVA\""},
+      {{TChangeKind::Price, "1002", "990", "1090"}, "1002  price  990 -> 1090"},
+      {{TChangeKind::Price, "1002", "990", ""}, "1002  price  990 -> \"\""},
+      {{TChangeKind::Name, "1001", "ELMA",
+        "\xC7\xDD\xC7"
+        "EK"},
+       "1001  name  \"ELMA\" -> \"ÇİÇEK\""},
+      {{TChangeKind::Flag, "10\t05", "1", "0"}, "10\\t05  flag  1 -> 0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChangeLine(c.change), c.line);
+}

@@ -1,0 +1,36 @@
+#include "plu/PluFindings.h"
+
+#include <algorithm>
+
+std::string FindingRowText(const TFinding& finding) {
+  return (IsError(finding.Kind) ? "hata: " : "uyarı: ") + finding.Text;
+}
+
+void TLineFindings::Add(const TFinding& finding) {
+  if (finding.Line < 1) return;  // about the whole list ("no PLU"): no row to mark
+  // The check reports in line order, so the common case appends or extends the last line.
+  auto at = FLines.end();
+  if (!FLines.empty() && FLines.back().Line >= finding.Line)
+    at = std::lower_bound(FLines.begin(), FLines.end(), finding.Line,
+                          [](const TLine& line, int number) { return line.Line < number; });
+  if (at != FLines.end() && at->Line == finding.Line) {
+    at->Error = at->Error || IsError(finding.Kind);
+    at->Text += '\n';
+    at->Text += FindingRowText(finding);
+    return;
+  }
+  FLines.insert(at, TLine{finding.Line, IsError(finding.Kind), FindingRowText(finding)});
+}
+
+const TLineFindings::TLine* TLineFindings::Find(int line) const {
+  const auto at =
+      std::lower_bound(FLines.begin(), FLines.end(), line,
+                       [](const TLine& entry, int number) { return entry.Line < number; });
+  return at != FLines.end() && at->Line == line ? &*at : nullptr;
+}
+
+TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
+                                 TLineFindings& findings) {
+  findings.Clear();
+  return CheckPluList(list, fields, [&](const TFinding& finding) { findings.Add(finding); });
+}

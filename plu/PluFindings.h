@@ -1,0 +1,38 @@
+// The check's findings gathered by line of the list, for a face that marks the rows of the
+// lines with findings: whether a line has an error or only warnings, and what its findings
+// say, as CheckPluList found them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "plu/PluCheck.h"
+
+// "hata: product code "1001" repeats line 1", or "uyarı: ..." for a warning.
+std::string FindingRowText(const TFinding& finding);
+
+class TLineFindings {
+ public:
+  struct TLine {
+    int Line;
+    bool Error;        // at least one of its findings is an error
+    std::string Text;  // FindingRowText of each of its findings, in the check's order, by '\n'
+  };
+
+  void Clear() { FLines.clear(); }
+  // A finding about the whole list (Line 0) marks no row and is not kept.
+  void Add(const TFinding& finding);
+  // The findings of a line (its record id), or nullptr when it has none.
+  const TLine* Find(int line) const;
+  // Lines with findings.
+  std::size_t Size() const { return FLines.size(); }
+
+ private:
+  std::vector<TLine> FLines;  // by line, ascending
+};
+
+// Runs CheckPluList on list and gathers its findings into findings (emptied first); returns
+// its summary. Raises what CheckPluList raises, with findings then holding those before.
+TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
+                                 TLineFindings& findings);

@@ -1,0 +1,408 @@
+#include "plu/SendJournal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/classes/AppendFile.h"
+#include "platform/classes/FileChunks.h"
+#include "platform/classes/FileStream.h"
+#include "platform/sysutils/EscapedText.h"
+#include "platform/sysutils/FileUtils.h"
+#include "platform/sysutils/Sha256.h"
+#include "plu/TerminalText.h"
+#include "settings/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kHeader[] =
+    "# Kelvaro send journal: one record a line, TAB-separated KEY=VALUE items closed by "
+    "check=; see the README\n";
+constexpr std::string_view kCheckKey = "\tcheck=";
+constexpr std::size_t kCheckDigits = 8;
+constexpr char kCopyPrefix[] = "PLUDAT.";
+
+// The C library's time conversions share one buffer.
+std::mutex& TimeMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  char text[40] = "";
+  {
+    const std::lock_guard<std::mutex> lock(TimeMutex());
+    if (const std::tm* local = std::localtime(&now))
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", local);
+  }
+  std::string iso = text;
+  // ISO 8601 writes the offset +03:00, strftime +0300.
+  if (iso.size() > 4) iso.insert(iso.size() - 2, ":");
+  return iso;
+}
+
+// UTC to the millisecond, never the same twice in a process, and a random tail for other
+// processes: "20261223T071500.123Z-3fa9".
+std::string NewId() {
+  using namespace std::chrono;
+  static std::mutex mutex;
+  static std::int64_t lastMs = 0;
+  std::int64_t ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  unsigned tail = 0;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    ms = std::max(ms, lastMs + 1);
+    lastMs = ms;
+    tail = std::random_device()() & 0xffff;
+  }
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  char stamp[32] = "";
+  {
+    const std::lock_guard<std::mutex> lock(TimeMutex());
+    if (const std::tm* utc = std::gmtime(&seconds))
+      std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", utc);
+  }
+  return Format("%s.%03dZ-%04x", stamp, static_cast<int>(ms % 1000), tail);
+}
+
+std::string Check(std::string_view line) { return Sha256Hex(line).substr(0, kCheckDigits); }
+
+// A record line being made: kind, then KEY=VALUE items, closed by its check.
+class TRecordLine {
+ public:
+  explicit TRecordLine(std::string_view kind) : FText(kind) {}
+  TRecordLine& Add(std::string_view key, std::string_view value) {
+    FText.append("\t").append(key).append("=").append(EscapeText(value));
+    return *this;
+  }
+  TRecordLine& Add(std::string_view key, std::int64_t value, bool known = true) {
+    return Add(key, known ? std::to_string(value) : std::string());
+  }
+  std::string Finish() const { return FText + std::string(kCheckKey) + Check(FText) + "\n"; }
+
+ private:
+  std::string FText;
+};
+
+// The items of a record line whose check holds, values unescaped; empty for any other line.
+struct TParsedLine {
+  std::string_view Kind;
+  std::unordered_map<std::string_view, std::string> Items;
+  std::string Get(std::string_view key) const {
+    const auto it = Items.find(key);
+    return it == Items.end() ? std::string() : it->second;
+  }
+  std::int64_t Number(std::string_view key, std::int64_t unknown) const {
+    const auto it = Items.find(key);
+    if (it == Items.end()) return unknown;
+    std::int64_t value = 0;
+    const std::string& text = it->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : unknown;
+  }
+};
+
+bool ParseLine(std::string_view line, TParsedLine& parsed) {
+  const std::size_t at = line.rfind(kCheckKey);
+  if (at == std::string_view::npos ||
+      line.substr(at + kCheckKey.size()) != Check(line.substr(0, at)))
+    return false;
+  std::string_view rest = line.substr(0, at);
+  std::size_t tab = rest.find('\t');
+  parsed.Kind = rest.substr(0, tab);
+  while (tab != std::string_view::npos) {
+    rest.remove_prefix(tab + 1);
+    tab = rest.find('\t');
+    const std::string_view item = rest.substr(0, tab);
+    const std::size_t equals = item.find('=');
+    if (equals != std::string_view::npos)
+      parsed.Items[item.substr(0, equals)] = UnescapeText(item.substr(equals + 1));
+  }
+  return true;
+}
+
+std::string SendLine(const TSendRecord& s) {
+  return TRecordLine("send")
+      .Add("id", s.Id)
+      .Add("time", s.Time)
+      .Add("list", s.ListPath)
+      .Add("list-bytes", s.ListBytes, s.ListBytes >= 0)
+      .Add("list-sha256", s.ListSha256)
+      .Add("plus", s.Plus)
+      .Add("errors", s.Errors)
+      .Add("warnings", s.Warnings)
+      .Add("pludat", s.PluDatPath)
+      .Add("pludat-bytes", s.PluDatBytes, s.PluDatBytes >= 0)
+      .Add("pludat-sha256", s.PluDatSha256)
+      .Add("gonder", s.BatchFile)
+      .Add("copy", s.Copy)
+      .Finish();
+}
+
+TSendRecord ParseSend(const TParsedLine& p) {
+  TSendRecord s;
+  s.Id = p.Get("id");
+  s.Time = p.Get("time");
+  s.ListPath = p.Get("list");
+  s.ListBytes = p.Number("list-bytes", -1);
+  s.ListSha256 = p.Get("list-sha256");
+  s.Plus = static_cast<int>(p.Number("plus", 0));
+  s.Errors = static_cast<int>(p.Number("errors", 0));
+  s.Warnings = static_cast<int>(p.Number("warnings", 0));
+  s.PluDatPath = p.Get("pludat");
+  s.PluDatBytes = p.Number("pludat-bytes", -1);
+  s.PluDatSha256 = p.Get("pludat-sha256");
+  s.BatchFile = p.Get("gonder");
+  s.Copy = p.Get("copy");
+  return s;
+}
+
+// The last lines of output, at most kEndingOutputLines of them within kEndingOutputBytes,
+// without the line end after the last.
+std::string LastLines(std::string_view output) {
+  while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+    output.remove_suffix(1);
+  // The cut lies after the kEndingOutputLines-th line end from the end, if there are so many.
+  std::size_t cut = output.size();
+  std::size_t found = 0;
+  while (found < kEndingOutputLines && cut > 0) {
+    const std::size_t at = output.rfind('\n', cut - 1);
+    if (at == std::string_view::npos) break;
+    cut = at;
+    ++found;
+  }
+  if (found == kEndingOutputLines) output.remove_prefix(cut + 1);
+  if (output.size() > kEndingOutputBytes) output.remove_prefix(output.size() - kEndingOutputBytes);
+  return std::string(output);
+}
+
+// Size and digest of a file; unknown (-1, "") when it cannot be read. Only a regular file is
+// read: a named pipe (a list read once from "<(...)") would wait for a writer for ever.
+void DescribeFile(const std::string& path, std::int64_t& bytes, std::string& sha256) {
+  bytes = -1;
+  sha256.clear();
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return;
+  try {
+    TSha256 sha;
+    bytes = static_cast<std::int64_t>(
+        ReadFileInChunks(path, [&sha](std::string_view piece) { sha.Update(piece); }));
+    sha256 = DigestHex(sha.Final());
+  } catch (const std::exception&) {
+    bytes = -1;
+    sha256.clear();
+  }
+}
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+bool TSendEntry::Failed() const {
+  return Send.BatchFile.empty() || (Ending && Ending->ExitStatus != 0);
+}
+
+std::string SendResultText(const TSendEntry& entry) {
+  if (entry.Send.BatchFile.empty()) return "gonder.bat not found";
+  if (!entry.Ending) return "no ending recorded";
+  if (entry.Ending->ExitStatus == kNotStartedStatus) return "gonder.bat not started";
+  if (entry.Ending->ExitStatus == 0) return "ok";
+  return Format("failed (exit status %d)", entry.Ending->ExitStatus);
+}
+
+std::string HistoryLine(const TSendEntry& entry) {
+  const TSendRecord& s = entry.Send;
+  return s.Time + "  " + TerminalText(s.ListPath) + "  " + std::to_string(s.Plus) +
+         (s.Plus == 1 ? " PLU" : " PLUs") + "  " + SendResultText(entry);
+}
+
+TSendRecord NewSendRecord(const TSendFacts& facts) {
+  TSendRecord send;
+  send.Id = NewId();
+  send.Time = LocalTimeNow();
+  send.ListPath = facts.ListPath == "-" ? facts.ListPath : ExpandFileName(facts.ListPath);
+  send.ListBytesFile = facts.ListBytesFile;
+  send.Plus = facts.Plus;
+  send.Errors = facts.Errors;
+  send.Warnings = facts.Warnings;
+  send.PluDatPath = ExpandFileName(facts.PluDatPath);
+  send.BatchFile = facts.BatchFile;
+  return send;
+}
+
+TSendJournal::TSendJournal(std::string folder, std::size_t keptCopies,
+                           std::uint64_t keptCopiesBytes)
+    : FFolder(WithSlash(std::move(folder))),
+      FKeptCopies(keptCopies),
+      FKeptCopiesBytes(keptCopiesBytes) {}
+
+std::string TSendJournal::DefaultFolder() { return SettingsFolder(); }
+std::string TSendJournal::JournalPath() const { return FFolder + kSendJournalFileName; }
+std::string TSendJournal::CopiesFolder() const { return FFolder + kSendCopiesFolderName; }
+
+void TSendJournal::EnsureFolder() const {
+  // As the settings file: only the user's own folder is made on demand.
+  if (FFolder == UserSettingsFolder()) ForceDirectories(FFolder);
+}
+
+void TSendJournal::Append(const std::string& line) const {
+  EnsureFolder();
+  const std::string path = JournalPath();
+  std::error_code error;
+  const bool fresh = fs::file_size(path, error) == 0 || error;
+  if (const int err = AppendRecord(path, fresh ? kHeader + line : line))
+    throw ESendJournalError(Format("Cannot write the send journal \"%s\". %s", path.c_str(),
+                                   SysErrorMessage(err).c_str()));
+}
+
+void TSendJournal::KeepCopy(TSendRecord& send) const {
+  EnsureFolder();
+  ForceDirectories(CopiesFolder());
+  const std::string name = kCopyPrefix + send.Id;
+  // The digest is taken from the very bytes that go into the copy.
+  TSafeFileWriter writer(CopiesFolder() + name);
+  TSha256 sha;
+  const std::uint64_t bytes = ReadFileInChunks(send.PluDatPath, [&](std::string_view piece) {
+    sha.Update(piece);
+    writer.Write(piece);
+  });
+  writer.Commit();
+  send.PluDatBytes = static_cast<std::int64_t>(bytes);
+  send.PluDatSha256 = DigestHex(sha.Final());
+  send.Copy = name;
+}
+
+void TSendJournal::RecordSend(TSendRecord& send) {
+  DescribeFile(send.ListBytesFile.empty() ? send.ListPath : send.ListBytesFile, send.ListBytes,
+               send.ListSha256);
+  std::string copyFailure;
+  try {
+    KeepCopy(send);
+  } catch (const std::exception& e) {
+    copyFailure = e.what();
+    send.Copy.clear();
+    DescribeFile(send.PluDatPath, send.PluDatBytes, send.PluDatSha256);
+  }
+  Append(SendLine(send));
+  PruneCopies(send.Id);
+  if (!copyFailure.empty())
+    throw ESendJournalError("The send journal kept no copy of PLUDAT. " + copyFailure);
+}
+
+void TSendJournal::RecordEnding(TSendEnding ending) {
+  ending.Time = LocalTimeNow();
+  Append(TRecordLine("end")
+             .Add("id", ending.Id)
+             .Add("time", ending.Time)
+             .Add("status", ending.ExitStatus)
+             .Add("output", LastLines(ending.Output))
+             .Finish());
+}
+
+std::vector<TSendEntry> TSendJournal::Sends() const {
+  const std::string path = JournalPath();
+  std::error_code error;
+  if (!fs::exists(path, error)) return {};
+  const std::string text = ReadFileBytes(path);
+  std::vector<TSendEntry> entries;
+  std::unordered_map<std::string, std::size_t> byId;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    TParsedLine parsed;
+    if (line.empty() || line.front() == '#' || !ParseLine(line, parsed)) continue;
+    const std::string id = parsed.Get("id");
+    if (id.empty()) continue;
+    if (parsed.Kind == "send") {
+      byId[id] = entries.size();
+      entries.push_back({ParseSend(parsed), std::nullopt});
+    } else if (parsed.Kind == "end") {
+      const auto it = byId.find(id);
+      if (it == byId.end()) continue;
+      entries[it->second].Ending = TSendEnding{
+          id, parsed.Get("time"), static_cast<int>(parsed.Number("status", kNotStartedStatus)),
+          parsed.Get("output")};
+    }
+  }
+  return entries;
+}
+
+std::vector<TSendEntry> TSendJournal::RecentSends(std::size_t count) const {
+  std::vector<TSendEntry> entries = Sends();
+  std::reverse(entries.begin(), entries.end());
+  if (count > 0 && entries.size() > count) entries.resize(count);
+  return entries;
+}
+
+std::optional<TSentPluDat> TSendJournal::LastSent() const {
+  const std::vector<TSendEntry> entries = Sends();
+  const auto last = std::find_if(entries.rbegin(), entries.rend(),
+                                 [](const TSendEntry& e) { return !e.Failed(); });
+  if (last == entries.rend()) return std::nullopt;
+  const TSendRecord& send = last->Send;
+  // A name from the journal never leads out of the copies' folder.
+  if (send.Copy.empty() || send.Copy.find('/') != std::string::npos)
+    throw ESendJournalError(
+        Format("The PLUDAT of the last send (%s) was not kept", send.Time.c_str()));
+  const std::string path = CopiesFolder() + send.Copy;
+  if (!FileExists(path))
+    throw ESendJournalError(
+        Format("The PLUDAT of the last send (%s) is missing: %s", send.Time.c_str(), path.c_str()));
+  std::string bytes = ReadFileBytes(path);
+  if (Sha256Hex(bytes) != send.PluDatSha256)
+    throw ESendJournalError(
+        Format("The PLUDAT of the last send (%s) is damaged: %s", send.Time.c_str(), path.c_str()));
+  return TSentPluDat{*last, std::move(bytes)};
+}
+
+void TSendJournal::PruneCopies(const std::string& newestId) const {
+  // The copy LastSent() falls back on should the newest send fail stays, whatever its age.
+  std::string fallback;
+  try {
+    const std::vector<TSendEntry> entries = Sends();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      if (it->Send.Id != newestId && !it->Failed()) {
+        fallback = it->Send.Copy;
+        break;
+      }
+  } catch (const std::exception&) {
+    return;  // without the journal nothing is known to be safe to remove
+  }
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator(CopiesFolder(), error)) {
+    const std::string name = item.path().filename().string();
+    if (name.rfind(kCopyPrefix, 0) == 0 && item.is_regular_file(error)) names.push_back(name);
+  }
+  // Ids sort as times do: newest first.
+  std::sort(names.rbegin(), names.rend());
+  std::size_t kept = 0;
+  std::uint64_t keptBytes = 0;
+  bool full = false;
+  for (const std::string& name : names) {
+    const std::string path = CopiesFolder() + name;
+    const std::uint64_t size = fs::file_size(path, error);
+    const bool fits = !full && kept < FKeptCopies && keptBytes + size <= FKeptCopiesBytes;
+    if (kept == 0 || fits || name == fallback) {
+      ++kept;
+      keptBytes += size;
+    } else {
+      full = true;  // the oldest go first: none older than a copy that did not fit stays
+      fs::remove(path, error);
+    }
+  }
+}

@@ -1,0 +1,40 @@
+// What the window's status line and its find box say, in Turkish like the window's other
+// texts (UTF-8). The status line tells what the last reload found in the list and what the
+// last send did, up to the end of "gonder.bat".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/launch/Launch.h"
+#include "plu/PluCheck.h"
+
+// After a reload, from the check: "50 PLU · 0 hata · 2 uyarı" (the PLUs are the different
+// product codes).
+std::string ReloadStatusText(const TCheckSummary& summary);
+
+// After a send: "PLUDAT yazıldı (50 PLU, 3150 bayt)" with the records written and the file's
+// size, then how "gonder.bat" stands: "başlatıldı" while it runs, then "başarıyla bitti" or
+// "başarısız (çıkış durumu 7)"; or why it did not start.
+std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer);
+
+// After a send whose journal could not be written (JournalErrors), the status line says so
+// after the rest: "... · günlüğe yazılamadı" (to the journal); the errors go into its tooltip.
+std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
+                           bool journalFailed);
+// The status line's tooltip after a send: TransferOutputText, then each journal error, decoded
+// as the window decodes the list. "" when there is neither.
+std::string SendHintText(const TLaunchReport& transfer,
+                         const std::vector<std::string>& journalErrors);
+
+// The last lines that "gonder.bat" wrote, for people: under a heading, each line decoded as
+// the window decodes the list (control characters made visible), "..." first when earlier
+// output was dropped. "" while it runs or when it wrote nothing.
+std::string TransferOutputText(const TLaunchReport& transfer);
+
+// The find box: its label, the hint in its empty field, and the notes after a search.
+inline constexpr char kFindLabelText[] = "Bul:";
+inline constexpr char kFindPlaceholderText[] = "ürün kodu veya adı";
+inline constexpr char kFindNotFoundText[] = "bulunamadı";
+inline constexpr char kFindWrappedText[] = "baştan bulundu";

@@ -1,0 +1,68 @@
+#include "plu/StatusLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TLaunchReport Report(TLaunchResult start, TLaunchEnd end, int status = -1) {
+  TLaunchReport report;
+  report.Start = start;
+  report.End = end;
+  report.ExitStatus = status;
+  return report;
+}
+
+}  // namespace
+
+TEST(StatusLine, AfterAReloadTheCheckCounts) {
+  TCheckSummary summary;
+  summary.Plus = 50;
+  summary.ByKind[static_cast<std::size_t>(TFindingKind::RepeatedCode)] = 1;
+  summary.ByKind[static_cast<std::size_t>(TFindingKind::LongName)] = 2;
+  summary.ByKind[static_cast<std::size_t>(TFindingKind::EmptyName)] = 1;
+  EXPECT_EQ(ReloadStatusText(summary), "50 PLU · 1 hata · 3 uyarı");
+  EXPECT_EQ(ReloadStatusText({}), "0 PLU · 0 hata · 0 uyarı");
+}
+
+TEST(StatusLine, AfterASendWhatWasWrittenAndHowTheTransferStands) {
+  using R = TLaunchResult;
+  using E = TLaunchEnd;
+  const struct {
+    TLaunchReport transfer;
+    std::string state;
+  } cases[] = {
+      {Report(R::Started, E::Running), "gonder.bat başlatıldı"},
+      {Report(R::Started, E::Exited, 0), "gonder.bat başarıyla bitti"},
+      {Report(R::Started, E::Exited, 7), "gonder.bat başarısız (çıkış durumu 7)"},
+      {Report(R::Started, E::Killed, 9), "gonder.bat başarısız (sinyal 9)"},
+      {Report(R::Started, E::Lost), "gonder.bat bitti, sonucu bilinmiyor"},
+      {Report(R::NotFound, E::NotStarted), "gonder.bat bulunamadı"},
+      {Report(R::CannotStart, E::NotStarted), "gonder.bat başlatılamadı"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SendStatusText(2, 183, c.transfer), "PLUDAT yazıldı (2 PLU, 183 bayt) · " + c.state);
+}
+
+TEST(StatusLine, TheTransfersOutputForPeople) {
+  TLaunchReport transfer = Report(TLaunchResult::Started, TLaunchEnd::Exited, 0);
+  EXPECT_EQ(TransferOutputText(transfer), "");
+  transfer.Output = {"kopyalandi", "PEYN\xDDR\tOK"};
+  EXPECT_EQ(TransferOutputText(transfer), "gonder.bat çıktısı:\nkopyalandi\nPEYNİR\\tOK");
+  transfer.OutputCut = true;
+  EXPECT_EQ(TransferOutputText(transfer), "gonder.bat çıktısı:\n...\nkopyalandi\nPEYNİR\\tOK");
+}
+
+TEST(StatusLine, AJournalThatCouldNotBeWrittenIsSaidLastAndExplainedInTheTooltip) {
+  TLaunchReport transfer = Report(TLaunchResult::Started, TLaunchEnd::Exited, 0);
+  EXPECT_EQ(SendStatusText(2, 183, transfer, true),
+            "PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · günlüğe yazılamadı");
+  EXPECT_EQ(SendStatusText(2, 183, transfer, false), SendStatusText(2, 183, transfer));
+  const std::vector<std::string> errors = {"Cannot write the send journal \"/x/L\xDDSTE\". No"};
+  EXPECT_EQ(SendHintText(transfer, errors), "Cannot write the send journal \"/x/LİSTE\". No");
+  transfer.Output = {"ok"};
+  EXPECT_EQ(SendHintText(transfer, errors),
+            "gonder.bat çıktısı:\nok\nCannot write the send journal \"/x/LİSTE\". No");
+  EXPECT_EQ(SendHintText(transfer, {}), TransferOutputText(transfer));
+}
