@@ -60,6 +60,12 @@ class TSysFile {
 // reported at the start (a file may grow, a pipe has none). A directory is an error.
 int ReadWholeFile(const std::string& path, std::string& bytes);
 
+// Hands every byte of the file at path to take, in order, in pieces of at most pieceSize
+// bytes, and counts them in total. Whatever take raises passes through, the file closed.
+int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
+                     const std::function<void(const char*, std::size_t)>& take,
+                     std::uint64_t& total);
+
 // The file that writing fullPath reaches: symbolic links followed to their end, also when the
 // last one names a file that does not exist yet (so that writing creates it). An error only
 // for a chain of links that does not end.

@@ -45,21 +45,54 @@ bool IsHeld(DWORD error) {
 // Windows gives large blocks whole pages itself where it can: nothing to ask for.
 void AdviseHugePages(void*, std::size_t) {}
 
+namespace {
+
+// Opens path for reading, shared with writers too, as a POSIX read is (the list may be open in
+// an editor); 0 or the error code.
+int OpenForReading(const std::string& path, HANDLE& file) {
+  const std::wstring name = AnsiToWide(path);
+  file = ::CreateFileW(name.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file != INVALID_HANDLE_VALUE) return 0;
+  const DWORD err = ::GetLastError();
+  // A directory is refused as "access denied": say what it is instead.
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return ERROR_DIRECTORY_NOT_SUPPORTED;
+  return static_cast<int>(err);
+}
+
+}  // namespace
+
+int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
+                     const std::function<void(const char*, std::size_t)>& take,
+                     std::uint64_t& total) {
+  HANDLE file;
+  if (const int err = OpenForReading(path, file)) return err;
+  std::vector<char> buffer(std::min<std::size_t>(pieceSize, kIoChunk));
+  int err = 0;
+  try {
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+        err = static_cast<int>(::GetLastError());
+      if (err != 0 || got == 0) break;
+      total += got;
+      take(buffer.data(), got);
+    }
+  } catch (...) {
+    ::CloseHandle(file);
+    throw;
+  }
+  ::CloseHandle(file);
+  return err;
+}
+
 int ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  const std::wstring name = AnsiToWide(path);
-  // Shared with writers too, as a POSIX read is: the list may be open in an editor.
-  const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD err = ::GetLastError();
-    // A directory is refused as "access denied": say what it is instead.
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      return ERROR_DIRECTORY_NOT_SUPPORTED;
-    return static_cast<int>(err);
-  }
+  HANDLE file;
+  if (const int err = OpenForReading(path, file)) return err;
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(file, &size) && size.QuadPart >= 0)
     bytes.reserve(static_cast<std::size_t>(size.QuadPart) + 1);

@@ -15,8 +15,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/classes/FileStream.h"
+#include "platform/sysutils/Environment.h"
 #include "platform/sysutils/TestSystem.h"
 
 #ifdef _WIN32
@@ -59,6 +61,34 @@ class TempDir {
 
  private:
   std::filesystem::path FPath;
+};
+
+// While it lives, temporary files go to dir ($TMPDIR; on Windows %TMP% and %TEMP%, which
+// GetTempPath reads), so that a test sees what is left there.
+class TemporaryFilesIn {
+ public:
+  explicit TemporaryFilesIn(const std::filesystem::path& dir) {
+    for (const char* name : Names()) {
+      const char* old = std::getenv(name);
+      FOld.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+      SetEnv(name, dir.string());
+    }
+  }
+  ~TemporaryFilesIn() {
+    for (std::size_t i = 0; i < FOld.size(); ++i)
+      if (FOld[i])
+        SetEnv(Names()[i], *FOld[i]);
+      else
+        UnsetEnv(Names()[i]);
+  }
+  TemporaryFilesIn(const TemporaryFilesIn&) = delete;
+  TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
+
+ private:
+  static std::vector<const char*> Names() {
+    return kWindows ? std::vector<const char*>{"TMP", "TEMP"} : std::vector<const char*>{"TMPDIR"};
+  }
+  std::vector<std::optional<std::string>> FOld;
 };
 
 #ifdef _WIN32
@@ -193,26 +223,6 @@ class ReadOnlyDirectory {
   const std::filesystem::path FDir;
   const std::filesystem::perms FOld;
   std::optional<WithoutRootRights> FAsNobody;
-};
-
-// While it lives, temporary files ($TMPDIR) go to dir, so that a test sees what is left there.
-class TemporaryFilesIn {
- public:
-  explicit TemporaryFilesIn(const std::filesystem::path& dir) {
-    if (const char* old = std::getenv("TMPDIR")) FOld = old;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TemporaryFilesIn() {
-    if (FOld)
-      ::setenv("TMPDIR", FOld->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  }
-  TemporaryFilesIn(const TemporaryFilesIn&) = delete;
-  TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
-
- private:
-  std::optional<std::string> FOld;
 };
 
 // What a piece of work run in a child process of its own came to: its exit status (-1 when a

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ TLaunchResult WinExec(const std::string& commandLine);
 enum class TLaunchEnd {
   NotStarted,  // not found, or it could not start (TLaunchReport::Start says which)
   Running,     // started; its end is not known yet
-  Exited,      // it ended with the exit status ExitStatus (0 to 255)
-  Killed,      // a signal ended it: ExitStatus holds the signal's number
+  Exited,      // it ended with the exit status ExitStatus (0 to 255; on Windows the
+               // process's whole exit code, which may be any 32-bit value)
+  Killed,      // a signal ended it: ExitStatus holds the signal's number (never on Windows)
   Lost,        // it ended, but how is not known (the process that watched it was killed)
 };
 
@@ -103,7 +105,8 @@ class TWatchedLaunch {
   bool Wait(int timeoutMs = -1);
 
   // A file descriptor that becomes readable when Poll has something to collect (a POSIX
-  // pipe, for a notifier; a timer calling Poll needs none); -1 when no start is watched. It stays
+  // pipe, for a notifier; a timer calling Poll needs none); -1 when no start is watched, and
+  // always on Windows, which has no such descriptor: poll there. It stays
   // open, and readable, until this object is destroyed or starts again, so that a notifier on it
   // can be removed safely once Poll has returned true.
   int EndFd() const { return FEndFd; }
@@ -117,4 +120,7 @@ class TWatchedLaunch {
   TLaunchReport FReport;
   int FEndFd = -1;
   std::string FReceived;  // the keeper's end report, as far as it has arrived
+  // Windows: what the thread that reads the output and waits for the end shares with us. The
+  // thread holds it too, so that it reads on after a watch given up.
+  std::shared_ptr<struct TLaunchKeeper> FKeeper;
 };

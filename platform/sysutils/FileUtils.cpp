@@ -41,6 +41,12 @@ std::string ExtractFilePath(const std::string& fileName) {
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
+std::string InDirectory(const std::string& dir, const std::string& name) {
+  std::string path = dir.empty() ? "." : dir;
+  if (path.back() != '/') path += '/';
+  return path + name;
+}
+
 bool DirectoryIsWritable(const std::string& dir) {
   struct stat st;
   // AT_EACCESS: judged by the effective ids, the ones a later create is judged by.

@@ -21,6 +21,10 @@ std::string ProgramFileName();
 // '\', '/' or ':'), "" when it has none.
 std::string ExtractFilePath(const std::string& fileName);
 
+// The name of the file called name in the directory dir (with or without its last separator;
+// "" is the current directory).
+std::string InDirectory(const std::string& dir, const std::string& name);
+
 // True when the running process may create files in the directory dir (its effective user
 // and groups, as the system judges it: root may write almost anywhere, a read-only file system
 // stops everyone; on Windows, whether a file can be made there). False when dir is missing or

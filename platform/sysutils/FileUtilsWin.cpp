@@ -53,6 +53,12 @@ std::string ExtractFilePath(const std::string& fileName) {
   return end == std::string::npos ? std::string() : fileName.substr(0, end + 1);
 }
 
+std::string InDirectory(const std::string& dir, const std::string& name) {
+  std::string path = dir.empty() ? "." : dir;
+  if (path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  return path + name;
+}
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
