@@ -9,6 +9,7 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/Environment.h"
 #include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Sha256.h"
 #include "settings/Settings.h"
@@ -316,15 +317,18 @@ TEST_F(SendJournalTest, AnEndingKeepsTheLastLinesOfTheOutput) {
 }
 
 TEST_F(SendJournalTest, TheUsersSettingsFolderIsMadeForTheFirstSend) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
+  // The user's folder comes from XDG_CONFIG_HOME, on Windows from APPDATA.
+  const char* variable = kWindows ? "APPDATA" : "XDG_CONFIG_HOME";
+  const char* old = std::getenv(variable);
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  ::setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+  SetEnv(variable, temp.Path("config"));
   TSendJournal inUserFolder(UserSettingsFolder());
   Send(inUserFolder, "x");
-  EXPECT_EQ(inUserFolder.JournalPath(), temp.Path("config/kelvaro/Gonderim.log"));
+  EXPECT_EQ(inUserFolder.JournalPath(),
+            temp.Path(kWindows ? "config/Kelvaro/Gonderim.log" : "config/kelvaro/Gonderim.log"));
   EXPECT_EQ(inUserFolder.Sends().size(), 1u);
   if (saved)
-    ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+    SetEnv(variable, *saved);
   else
-    ::unsetenv("XDG_CONFIG_HOME");
+    UnsetEnv(variable);
 }

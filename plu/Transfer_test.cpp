@@ -47,7 +47,8 @@ TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
 
 TEST_F(TransferTest, AWatchedTransferTellsWhereItWasAndHowItEnded) {
   WriteFileBytes("PLUDAT", "");
-  WriteFileBytes("gonder.bat", "echo sending PLUDAT\nexit 7\n");
+  WriteFileBytes("gonder.bat",
+                 ScriptFor("echo sending PLUDAT\nexit 7\n", "@echo sending PLUDAT\r\n@exit /b 7\r\n"));
   TWatchedLaunch launch;
   ASSERT_EQ(StartTransfer(launch), TLaunchResult::Started);
   EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());

@@ -20,12 +20,13 @@ inline constexpr bool kWindows = false;
 // The faults that tests make, and the system's text for each, with which a message that
 // reports it ends (SysErrorMessage of the system's own code: errno, or GetLastError's).
 enum class TFault { NoSuchFile, NoSuchFolder, AccessDenied, IsADirectory };
-inline std::string FaultText(TFault fault) {
+inline int FaultCode(TFault fault) {
   // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DIRECTORY_NOT_SUPPORTED
   constexpr int windows[] = {2, 3, 5, 336};
   constexpr int posix[] = {ENOENT, ENOENT, EACCES, EISDIR};
-  return SysErrorMessage((kWindows ? windows : posix)[static_cast<int>(fault)]);
+  return (kWindows ? windows : posix)[static_cast<int>(fault)];
 }
+inline std::string FaultText(TFault fault) { return SysErrorMessage(FaultCode(fault)); }
 
 // The directory of the running test program, found without the code under test.
 inline std::filesystem::path ThisProgramsDirectory() {
