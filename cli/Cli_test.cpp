@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,20 @@ class CliTest : public testing::Test {
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    return text;
+  }
+  // text as a regular expression that matches it alone (a Windows path has backslashes).
+  static std::string RegexQuoted(const std::string& text) {
+    std::string quoted;
+    for (const char c : text) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) quoted += '\\';
+      quoted += c;
+    }
+    return quoted;
+  }
+  // Output of a batch file, its line ends as on Linux (cmd.exe's echo ends lines with CR LF).
+  static std::string WithoutCr(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
   }
   std::string Pludat() const { return ReadFileBytes((work / "PLUDAT").string()); }
@@ -459,7 +474,8 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
 // A scheduled export --check --send never sends a broken or empty list: nothing is written,
 // nothing is started. A plain export sends what the list holds, nothing included.
 TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
-  WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo ran > ran\n");
+  WriteFileBytes((dir / "bin" / "gonder.bat").string(),
+                 ScriptFor("echo ran > ran\n", "@echo ran> ran\r\n"));
   const struct {
     const char* what;
     std::string csv;
@@ -500,7 +516,7 @@ TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
   const TRun plain = Run({"export", "--send", "empty.csv"});
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(Pludat(), "");
-  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
+  EXPECT_EQ(WithoutCr(WaitForLine(work / "ran")), "ran\n");
 }
 
 TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {
@@ -586,19 +602,22 @@ TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
     int journalStatus;
     std::string journalOutput;
     std::string result;
+    const char* bat = nullptr;  // nullptr: Windows cannot end a batch file so
   } cases[] = {
       {"success", "echo copied PLUDAT\n", 0, "copied PLUDAT\ngonder.bat ended: exit status 0\n", "",
-       0, "copied PLUDAT", "ok"},
+       0, "copied PLUDAT", "ok", "@echo copied PLUDAT\r\n"},
       {"failure", "echo no scale\nexit 7\n", 7, "no scale\n",
-       "kelvaro-cli: gonder.bat failed (exit status 7)\n", 7, "no scale", "failed (exit status 7)"},
+       "kelvaro-cli: gonder.bat failed (exit status 7)\n", 7, "no scale", "failed (exit status 7)",
+       "@echo no scale\r\n@exit 7\r\n"},
       {"a signal", "kill -TERM $$\n", 7, "", "kelvaro-cli: gonder.bat failed (exit status 143)\n",
        143, "", "failed (exit status 143)"},
   };
   for (const auto& c : cases) {
-    WriteGonderBat(c.gonder);
+    if (kWindows && !c.bat) continue;
+    WriteGonderBat(kWindows ? c.bat : c.gonder);
     const TRun run = Run({"export", "--send", "--wait", "list.csv"});
     EXPECT_EQ(run.status, c.status) << c.what;
-    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(WithoutCr(run.out), c.out) << c.what;
     EXPECT_EQ(run.err, c.err) << c.what;
 
     const TSendEntry sent = Journal().RecentSends(1).at(0);
@@ -639,6 +658,7 @@ TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
 // The journal is the record, not the send: a folder that cannot be written is said on stderr,
 // and PLUDAT goes out as ever, with the status it would have had.
 TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   // Ayarlar.ini beside the program keeps the settings, and the journal, there.
   WriteFileBytes((dir / "bin" / "Ayarlar.ini").string(), "[Settings]\r\nDY=PLU.CSV\r\n");
   WriteGonderBat("echo sent > sent\n");
@@ -671,9 +691,9 @@ TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
   fs::remove(work / "gonder.bat");
   Run({"export", "--send", "PLU.CSV"});
   const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
-  const std::string list = "  " + (work / "list.csv").string() + "  4 PLUs  ";
+  const std::string list = "  " + RegexQuoted((work / "list.csv").string()) + "  4 PLUs  ";
   const std::vector<std::string> lines = {
-      time + "  " + (work / "PLU.CSV").string() + "  1 PLU  gonder.bat not found",
+      time + "  " + RegexQuoted((work / "PLU.CSV").string()) + "  1 PLU  gonder.bat not found",
       time + list + "ok",
       time + list + "failed \\(exit status 7\\)",
       time + list + "ok",
@@ -724,7 +744,7 @@ TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
   run = Run({"diff", "list.csv"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_match(
-      run.out, std::regex("compared with the last send: .*  " + (work / "list.csv").string() +
+      run.out, std::regex("compared with the last send: .*  " + RegexQuoted((work / "list.csv").string()) +
                           "  4 PLUs  ok\nno changes\n")))
       << run.out;
 

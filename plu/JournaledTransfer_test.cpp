@@ -78,6 +78,7 @@ TEST_F(JournaledTransferTest, TheSendIsRecordedBeforeTheStartAndItsEndingOnceKno
 }
 
 TEST_F(JournaledTransferTest, AJournalThatCannotBeWrittenStopsNothing) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   WriteFileBytes("PLUDAT", "WHFA1001\t\r\n");
   WriteFileBytes("gonder.bat", "cp PLUDAT sent\nexit 0\n");
   // As root the run is made as nobody, who may write the working directory but not the

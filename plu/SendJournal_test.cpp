@@ -42,7 +42,10 @@ class SendJournalTest : public testing::Test {
 
   const TempDir temp;
   // A list whose name needs escaping in the journal: a TAB and a backslash.
-  const std::string list = temp.Write("PLU\tliste\\1.CSV", "1,ELMA,KG,1001,,1250,1,1\r\n");
+  // A TAB and a backslash, which the journal escapes; Windows allows no TAB in a name (and
+  // every path there has backslashes).
+  const std::string list =
+      temp.Write(kWindows ? "PLU liste.CSV" : "PLU\tliste\\1.CSV", "1,ELMA,KG,1001,,1250,1,1\r\n");
   TSendJournal journal{temp.Path("")};
 };
 
@@ -163,6 +166,7 @@ TEST_F(SendJournalTest, ARecordWhoseCheckFailsIsSkippedTheOthersStay) {
 }
 
 TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole) {
+  SKIP_ON_WINDOWS("no file-size limit to stand in for a full disk");
   const TSendRecord first = Send("1"), second = Send("2");
   End(first, 0);
   const std::string before = ReadFileBytes(journal.JournalPath());
@@ -184,6 +188,7 @@ TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole
 }
 
 TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDigests) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   temp.Write("PLUDAT", "WHFA1\t\r\n");
   TSendRecord send = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
   {
@@ -201,6 +206,7 @@ TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDige
 }
 
 TEST_F(SendJournalTest, ACopyThatCannotBeKeptIsReportedAndNeverComparedWith) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   const TSendRecord first = Send("first");
   End(first, 0);
   AllowEveryone(temp.Dir());

@@ -248,7 +248,7 @@ TEST_F(WatchedLaunchTest, KeepsTheLastLinesOfTheOutputWithinItsBounds) {
 
 TEST_F(WatchedLaunchTest, BothStreamsAreKeptAndStillGoWhereTheCallersGo) {
   WriteScript(dir / "gonder.bat", ScriptFor("echo out1; echo err1 >&2; echo out2\n",
-                                            "@echo out1\r\n@1>&2 echo err1\r\n@echo out2\r\n"));
+                                            "@echo out1\r\n@echo err1>&2\r\n@echo out2\r\n"));
   {
     const OutputToFiles files(dir);
     ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
