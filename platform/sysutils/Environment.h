@@ -8,6 +8,8 @@
 void SetEnv(const std::string& name, const std::string& value);
 // Removes the environment variable name.
 void UnsetEnv(const std::string& name);
-// The directories of PATH in order, split at ':' (on Windows at ';'); an empty entry stays ""
+// What separates the directories of PATH: ':', on Windows ';'.
+extern const char kPathListSeparator;
+// The directories of PATH in order, split at kPathListSeparator; an empty entry stays ""
 // (the current directory). None when PATH is not set.
 std::vector<std::string> PathDirectories();
