@@ -1,19 +1,25 @@
 // The machine's own limit for the export's work, measured in the same run as the figures:
-// reading a file whole into memory and writing a given number of bytes to a new file.
+// reading the list whole into memory, writing as many bytes as PLUDAT holds, flushing them to
+// the disk and putting them in place of an existing file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Seconds to read every byte of path into freshly allocated memory (open, size, read, close).
-// Raises std::runtime_error when the file cannot be read.
-double ReadWholeSeconds(const std::string& path);
+// Seconds to read every byte of path into fresh memory that asks for 2 MiB pages, as Kelvaro's
+// loader does (open, size, read, close). Raises std::runtime_error when it cannot be read.
+double ReadListSeconds(const std::string& path);
 
-// The same into memory that asks for 2 MiB pages (as Kelvaro's loader does), for comparison:
-// on a virtual machine the 4 KiB page faults can cost more than the copy itself.
-double ReadWholeHugePagesSeconds(const std::string& path);
+// The floor of the export: the least that any program writing PLUDAT safely does. Read the list
+// whole (into fresh memory asking for 2 MiB pages, as Kelvaro's loader does), write `bytes`
+// bytes to a new temporary file in 1 MiB pieces, flush them to the disk, rename the file over an
+// existing one of that size and flush the directory. Each step's seconds, and their sum.
+struct TFloor {
+  double Read = 0, Write = 0, Flush = 0, Replace = 0;
+  double Total() const { return Read + Write + Flush + Replace; }
+};
 
-// Seconds to create path and write bytes bytes to it in 1 MiB pieces, then close it; an
-// existing file of that name is removed first, outside the timing, and the new one after.
-// Raises std::runtime_error when the file cannot be written.
-double WriteBytesSeconds(const std::string& path, std::uint64_t bytes);
+// target is made (outside the timing) when missing, so that the rename replaces a file whose
+// blocks the file system must free, as PLUDAT's replace does. Raises std::runtime_error when a
+// step fails.
+TFloor FloorSeconds(const std::string& list, std::uint64_t bytes, const std::string& target);

@@ -1,6 +1,7 @@
 #include "bench/Measure.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -33,8 +35,33 @@ double Median(std::vector<double> values) {
 
 void InitMeasure() { SelfPath() = std::filesystem::read_symlink("/proc/self/exe").string(); }
 
-TProcessResult RunMeasured(const std::vector<std::string>& argv, const std::string& dir) {
-  std::vector<std::string> args = {SelfPath(), "--measure-child", dir, "--"};
+bool UseCores(int cores) {
+  static const cpu_set_t all = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ::sched_getaffinity(0, sizeof set, &set);
+    return set;
+  }();
+  cpu_set_t set = all;
+  if (cores > 0) {
+    CPU_ZERO(&set);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+      if (!CPU_ISSET(cpu, &all)) continue;
+      CPU_SET(cpu, &set);
+      ++taken;
+    }
+  }
+  return ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+TProcessResult RunMeasured(const std::vector<std::string>& argv, const std::string& dir,
+                           const TRunOptions& options) {
+  std::vector<std::string> args = {SelfPath(),
+                                   "--measure-child",
+                                   dir,
+                                   options.Stdout.empty() ? "-" : options.Stdout,
+                                   std::to_string(options.Cores),
+                                   "--"};
   args.insert(args.end(), argv.begin(), argv.end());
   std::vector<char*> cargs;
   for (std::string& a : args) cargs.push_back(a.data());
@@ -74,17 +101,23 @@ TProcessResult RunMeasured(const std::vector<std::string>& argv, const std::stri
 }
 
 bool RunMeasuredChild(int argc, char** argv) {
-  if (argc < 5 || std::strcmp(argv[1], "--measure-child") != 0 || std::strcmp(argv[3], "--") != 0)
+  if (argc < 7 || std::strcmp(argv[1], "--measure-child") != 0 || std::strcmp(argv[5], "--") != 0)
     return false;
   const char* dir = argv[2];
-  char** program = argv + 4;
+  const std::string out = argv[3];
+  const int cores = std::atoi(argv[4]);
+  char** program = argv + 6;
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   TProcessResult result;
   result.Seconds = SecondsOf([&] {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (::chdir(dir) != 0) ::_exit(126);
-      ::dup2(devNull, STDOUT_FILENO);
+      if (::chdir(dir) != 0 || !UseCores(cores)) ::_exit(126);
+      const int outFd = out == "-"
+                            ? devNull
+                            : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (outFd < 0) ::_exit(126);
+      ::dup2(outFd, STDOUT_FILENO);
       ::dup2(devNull, STDERR_FILENO);
       ::execvp(program[0], program);
       ::_exit(127);

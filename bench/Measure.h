@@ -23,17 +23,31 @@ struct TProcessResult {
   int Status = -1;              // exit status; -1 when it did not exit normally
 };
 
-// Runs argv[0] (looked up along PATH) with argv in directory dir, its output thrown away, and
+// How RunMeasured runs a program besides its arguments.
+struct TRunOptions {
+  // The file (relative to the directory) its output goes to, emptied first; empty: thrown away.
+  std::string Stdout;
+  // The cores it may use: the first Cores of those this process may use; 0: all of them.
+  int Cores = 0;
+};
+
+// Runs argv[0] (looked up along PATH) with argv in directory dir, its errors thrown away, and
 // measures it. The run goes through a fresh copy of this program (see RunMeasuredChild), so
 // that the peak that the system reports is the program's own and not this process's: Linux
 // carries a parent's peak over into a child that it forks.
 // REQUIRES: InitMeasure was called with main's argv[0]. Raises std::runtime_error when the
 // helper cannot be started or reports nothing.
-TProcessResult RunMeasured(const std::vector<std::string>& argv, const std::string& dir);
+TProcessResult RunMeasured(const std::vector<std::string>& argv, const std::string& dir,
+                           const TRunOptions& options = {});
 
 // Remembers how to start this program again (from /proc/self/exe).
 void InitMeasure();
 
-// The helper's side: when args are "--measure-child DIR -- PROGRAM ARGS...", runs the program
-// as RunMeasured describes, prints "<seconds> <peak bytes> <status>" and returns true.
+// The helper's side: when args are "--measure-child DIR STDOUT CORES -- PROGRAM ARGS...", runs
+// the program as RunMeasured describes, prints "<seconds> <peak bytes> <status>" and returns
+// true.
 bool RunMeasuredChild(int argc, char** argv);
+
+// Restricts the calling thread, and the threads it starts from now on, to the first `cores`
+// of the cores it may use (all of them for 0). Returns false when the system refuses.
+bool UseCores(int cores);

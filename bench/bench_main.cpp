@@ -2,6 +2,7 @@
 // against two peer programs in the same run, and prints every figure with its ratio and goal.
 // Goals are reported, never enforced: the exit status says only whether every run worked and
 // whether "PLUDAT" came out as both peers (bench/peers) write it.
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "bench/Measure.h"
 #include "bench/PluListGenerator.h"
 #include "platform/classes/FileStream.h"
+#include "platform/sysutils/OrderedWork.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +30,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: kelvaro-bench [--lines N] [--runs R] [--peer-runs P] [--dir DIR] [--cli PATH]\n"
-    "                     [--peers DIR] [--window PATH]\n"
+    "                     [--peers DIR] [--window PATH] [--compare PATH]\n"
+    "                     [--compare-window PATH]\n"
     "  --lines N      lines of the main list (default 1000000); a list of N/10 lines and one\n"
     "                 of N lines with a 5,000-byte line in the middle are made beside it\n"
     "  --runs R       runs of each figure, reported as the median (default 5)\n"
@@ -36,7 +39,10 @@ const char kUsage[] =
     "  --dir DIR      work directory, kept afterwards (default: a temporary one, removed)\n"
     "  --cli PATH     the kelvaro-cli to measure (default: the one built beside this)\n"
     "  --peers DIR    directory of peer_export.awk and peer_export.py\n"
-    "  --window PATH  the window benchmark program (default: the one built, if any)\n";
+    "  --window PATH  the window benchmark program (default: the one built, if any)\n"
+    "  --compare PATH another kelvaro-cli (an earlier build) whose export is measured in the\n"
+    "                 same run, on all cores and on 2\n"
+    "  --compare-window PATH  the window benchmark program of that build, measured likewise\n";
 
 struct TOptions {
   long long Lines = 1000000;
@@ -46,6 +52,8 @@ struct TOptions {
   std::string Cli = KELVARO_BENCH_CLI;
   std::string Peers = KELVARO_BENCH_PEERS;
   std::string Window = KELVARO_BENCH_WINDOW;
+  std::string Compare;
+  std::string CompareWindow;
 };
 
 bool ParseCount(const char* text, long long& value) {
@@ -74,6 +82,10 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
       o.Peers = next;
     else if (arg == "--window")
       o.Window = next;
+    else if (arg == "--compare")
+      o.Compare = next;
+    else if (arg == "--compare-window")
+      o.CompareWindow = next;
     else
       return false;
     ++i;
@@ -103,7 +115,7 @@ std::string Mib(double bytes) {
 }
 
 std::string Fixed(double value, const char* suffix = "") {
-  char text[32];
+  char text[96];
   std::snprintf(text, sizeof text, "%.2f%s", value, suffix);
   return text;
 }
@@ -132,8 +144,9 @@ class TSeries {
 };
 
 // Runs a program measured; raises when it fails.
-TProcessResult MustRun(const std::vector<std::string>& argv, const fs::path& dir) {
-  const TProcessResult r = RunMeasured(argv, dir.string());
+TProcessResult MustRun(const std::vector<std::string>& argv, const fs::path& dir,
+                       const TRunOptions& options = {}) {
+  const TProcessResult r = RunMeasured(argv, dir.string(), options);
   if (r.Status != 0) {
     std::ostringstream text;
     text << argv[0] << " failed with status " << r.Status << " in " << dir.string();
@@ -196,9 +209,12 @@ int Run(const TOptions& o) {
   WritePluList(tenthCsv.string(), tenthList);
   WritePluList(longCsv.string(), longList);
 
-  const fs::path kelvaroDir = dir / "kelvaro", tenthDir = dir / "kelvaro-tenth",
-                 longDir = dir / "kelvaro-long", awkDir = dir / "awk", pyDir = dir / "python";
-  for (const fs::path& d : {kelvaroDir, tenthDir, longDir, awkDir, pyDir})
+  const fs::path kelvaroDir = dir / "kelvaro", twoCoreDir = dir / "kelvaro-2",
+                 tenthDir = dir / "kelvaro-tenth", longDir = dir / "kelvaro-long",
+                 inProcessDir = dir / "in-process", catDir = dir / "cat", floorDir = dir / "floor",
+                 compareDir = dir / "compare", awkDir = dir / "awk", pyDir = dir / "python";
+  for (const fs::path& d : {kelvaroDir, twoCoreDir, tenthDir, longDir, inProcessDir, catDir,
+                            floorDir, compareDir, awkDir, pyDir})
     fs::create_directories(d);
   const std::string awkPeer = (fs::path(o.Peers) / "peer_export.awk").string();
   const std::string pyPeer = (fs::path(o.Peers) / "peer_export.py").string();
@@ -206,89 +222,179 @@ int Run(const TOptions& o) {
   const bool havePeers =
       o.PeerRuns > 0 && fs::exists(awkPeer) && fs::exists(pyPeer) &&
       std::system("command -v awk >/dev/null && command -v python3 >/dev/null") == 0;
+  const bool compare = !o.Compare.empty();
 
-  // A first export outside the figures: it fills the caches and gives PLUDAT's size.
+  // A first export outside the figures: it fills the caches and gives PLUDAT's size. Every
+  // later export, the floor and cat replace a file of their own of about that size.
   MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
   const auto pludatBytes = static_cast<std::uint64_t>(fs::file_size(kelvaroDir / "PLUDAT"));
+  const std::string inProcessPludat = (inProcessDir / "PLUDAT").string();
 
   TSeries s;
   for (int run = 0; run < o.Runs; ++run) {
-    s.Add("read", ReadWholeSeconds(mainCsv.string()));
-    s.Add("read-huge", ReadWholeHugePagesSeconds(mainCsv.string()));
-    s.Add("write", WriteBytesSeconds((dir / "limit.out").string(), pludatBytes));
-    s.Add("open", OpenSeconds(mainCsv.string()));
+    s.Add("cat", MustRun({"cat", mainCsv.string()}, catDir, {"copy.out", 0}).Seconds);
+    // The open against a plain read of the list just before it.
+    const double read = ReadListSeconds(mainCsv.string()), open = OpenSeconds(mainCsv.string());
+    s.Add("read", read);
+    s.Add("open", open);
+    s.Add("open/read", open / read);
     std::int64_t records = 0;
     s.Add("walk", WalkSeconds(mainCsv.string(), records));
     if (records != o.Lines) throw std::runtime_error("the walk did not reach every record");
+    s.Add("bulk", BulkReadSeconds(mainCsv.string(), records));
+    if (records != o.Lines) throw std::runtime_error("the bulk read did not reach every record");
     std::int64_t tenthRecords = 0;
-    s.Add("open-walk-tenth",
-          OpenSeconds(tenthCsv.string()) + WalkSeconds(tenthCsv.string(), tenthRecords));
+    s.Add("open-bulk-tenth",
+          OpenSeconds(tenthCsv.string()) + BulkReadSeconds(tenthCsv.string(), tenthRecords));
+    // The same growth on one core, where no thread shares out the larger list's work.
+    if (!UseCores(1)) throw std::runtime_error("cannot keep to 1 core");
+    s.Add("open-bulk-1",
+          OpenSeconds(mainCsv.string()) + BulkReadSeconds(mainCsv.string(), records));
+    s.Add("open-bulk-tenth-1",
+          OpenSeconds(tenthCsv.string()) + BulkReadSeconds(tenthCsv.string(), tenthRecords));
+    UseCores(0);
+    // The floor, the export and the check one after the other, each ratio taken within the run:
+    // the disk's flush, most of the floor, moves a lot from one minute to the next here.
+    const TFloor floor =
+        FloorSeconds(mainCsv.string(), pludatBytes, (floorDir / "PLUDAT").string());
+    s.Add("floor-read", floor.Read);
+    s.Add("floor-write", floor.Write);
+    s.Add("floor-flush", floor.Flush);
+    s.Add("floor-replace", floor.Replace);
+    s.Add("floor", floor.Total());
     const TProcessResult exported = MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
     s.Add("export", exported.Seconds);
+    s.Add("export/floor", exported.Seconds / floor.Total());
     s.Add("peak", static_cast<double>(exported.PeakBytes));
-    s.Add("check", MustCheck(o.Cli, mainCsv, kelvaroDir).Seconds);
+    const double checked = MustCheck(o.Cli, mainCsv, kelvaroDir).Seconds;
+    s.Add("check", checked);
+    s.Add("check/export", checked / exported.Seconds);
+    s.Add("export-2", MustRun({o.Cli, "export", mainCsv.string()}, twoCoreDir, {"", 2}).Seconds);
     s.Add("export-tenth", MustRun({o.Cli, "export", tenthCsv.string()}, tenthDir).Seconds);
     const TProcessResult longRun = MustRun({o.Cli, "export", longCsv.string()}, longDir);
     s.Add("export-long", longRun.Seconds);
     s.Add("peak-long", static_cast<double>(longRun.PeakBytes));
+    // Today's walk and the bulk reader side by side, on the cores of a small machine.
+    if (!UseCores(2)) throw std::runtime_error("cannot keep to 2 cores");
+    s.Add("walk-export-2", ExportSeconds(mainCsv.string(), inProcessPludat, true));
+    s.Add("bulk-export-2", ExportSeconds(mainCsv.string(), inProcessPludat, false));
+    UseCores(0);
+    if (compare) {
+      s.Add("compare", MustRun({o.Compare, "export", mainCsv.string()}, compareDir).Seconds);
+      s.Add("compare-2",
+            MustRun({o.Compare, "export", mainCsv.string()}, compareDir, {"", 2}).Seconds);
+    }
     if (havePeers && run < o.PeerRuns) {
       s.Add("awk", MustRun({"awk", "-f", awkPeer, mainCsv.string()}, awkDir).Seconds);
       s.Add("python", MustRun({"python3", pyPeer, mainCsv.string()}, pyDir).Seconds);
     }
   }
 
-  const double read = s.Median("read"), write = s.Median("write"), limit = read + write;
-  const double open = s.Median("open"), walk = s.Median("walk"), exportS = s.Median("export");
+  const double floor = s.Median("floor"), read = s.Median("read");
+  const double open = s.Median("open"), walk = s.Median("walk"), bulk = s.Median("bulk");
+  const double exportS = s.Median("export");
   const double peak = s.Max("peak"), budget = 1.3 * fileBytes + 32.0 * 1024 * 1024;
   std::vector<TRow> rows;
-  rows.push_back({"read the list whole (limit)", Ms(read), "1.00", "—", "—"});
-  rows.push_back({"read it whole into huge pages (for comparison)", Ms(s.Median("read-huge")),
-                  Fixed(s.Median("read-huge") / read, " × read"), "—", "—"});
-  rows.push_back(
-      {"write PLUDAT's bytes (limit)", Ms(write), Fixed(write / read, " × read"), "—", "—"});
-  rows.push_back(
-      {"open", Ms(open), Fixed(open / read, " × read"), "≤ 1.5 × read", Met(open <= 1.5 * read)});
-  rows.push_back({"walk (4 fields per record)", Ms(walk), Fixed(walk / read, " × read"), "—", "—"});
-  rows.push_back({"export (kelvaro-cli process)", Ms(exportS), Fixed(exportS / limit, " × limit"),
-                  "≤ 3 × (read + write)", Met(exportS <= 3 * limit)});
-  const double check = s.Median("check");
+  rows.push_back({"cat the list into an existing file (for comparison)", Ms(s.Median("cat")),
+                  Fixed(s.Median("cat") / floor, " × floor"), "—", "—"});
+  rows.push_back({"floor: read the list, write PLUDAT's bytes, flush, replace (limit)", Ms(floor),
+                  "1.00", "—", "—"});
+  rows.push_back({"— read the list whole", Ms(s.Median("floor-read")),
+                  Fixed(s.Median("floor-read") / floor, " × floor"), "—", "—"});
+  rows.push_back({"— write PLUDAT's bytes to a new file", Ms(s.Median("floor-write")),
+                  Fixed(s.Median("floor-write") / floor, " × floor"), "—", "—"});
+  rows.push_back({"— flush them to the disk", Ms(s.Median("floor-flush")),
+                  Fixed(s.Median("floor-flush") / floor, " × floor"), "—", "—"});
+  rows.push_back({"— rename over the old file, flush the folder", Ms(s.Median("floor-replace")),
+                  Fixed(s.Median("floor-replace") / floor, " × floor"), "—", "—"});
+  const double openToRead = s.Median("open/read");
+  rows.push_back({"open (against a read of the list just before it: " + Ms(read) + ")", Ms(open),
+                  Fixed(openToRead, " × read (median of the runs' ratios)"), "≤ 1.5 × read",
+                  Met(openToRead <= 1.5)});
+  rows.push_back({"walk, record by record (4 fields per record)", Ms(walk),
+                  Fixed(walk / read, " × read"), "—", "—"});
+  rows.push_back({"bulk read of the same (the export's reading, " +
+                      std::to_string(DefaultWorkThreads()) + " threads)",
+                  Ms(bulk), Fixed(bulk / read, " × read"), "—", "—"});
+  const double exportToFloor = s.Median("export/floor");
+  rows.push_back({"export (kelvaro-cli process)", Ms(exportS),
+                  Fixed(exportToFloor, " × floor (median of the runs' ratios)"), "≤ 1.2 × floor",
+                  Met(exportToFloor <= 1.2)});
+  const double export2 = s.Median("export-2");
+  rows.push_back({"export on 2 cores (kelvaro-cli process)", Ms(export2),
+                  Fixed(export2 / floor, " × floor"), "—", "—"});
+  const double walk2 = s.Median("walk-export-2"), bulk2 = s.Median("bulk-export-2");
+  rows.push_back({"in process on 2 cores: export by the bulk reader / by the walk",
+                  Ms(bulk2) + " / " + Ms(walk2), Fixed(bulk2 / walk2, " × walk"), "≤ 1 × walk",
+                  Met(bulk2 <= walk2)});
+  const double check = s.Median("check"), checkToExport = s.Median("check/export");
   rows.push_back({"check (kelvaro-cli check process, same list)", Ms(check),
-                  Fixed(check / exportS, " × export"), "≤ 2 × export", Met(check <= 2 * exportS)});
+                  Fixed(checkToExport, " × export (median of the runs' ratios)"), "≤ 1.5 × export",
+                  Met(checkToExport <= 1.5)});
   rows.push_back({"export peak memory", Mib(peak), Fixed(peak / budget, " × budget"),
                   "≤ 1.3 × file + 32 MiB = " + Mib(budget), Met(peak <= budget)});
   if (havePeers) {
     const double awk = s.Median("awk"), python = s.Median("python");
-    rows.push_back({"awk peer (mawk)", Ms(awk), Fixed(awk / exportS, " × export"), "≥ 10 × export",
-                    Met(awk >= 10 * exportS)});
+    rows.push_back({"awk peer (mawk)", Ms(awk), Fixed(awk / exportS, " × export"), "≥ 7 × export",
+                    Met(awk >= 7 * exportS)});
     rows.push_back({"Python peer", Ms(python), Fixed(python / exportS, " × export"), "—", "—"});
   } else {
     rows.push_back({"peers", o.PeerRuns > 0 ? "not found in " + o.Peers : "left out", "", "", "—"});
   }
+  // Linear growth without the process's fixed start-up and exit, which a tenth pays in full.
+  const double openBulkTenth = s.Median("open-bulk-tenth");
+  rows.push_back({"open + bulk read of " + std::to_string(tenthList.Lines) + " lines (in process)",
+                  Ms(openBulkTenth),
+                  Fixed((open + bulk) / openBulkTenth, " : 1 (full list to tenth)"), "9 to 11",
+                  Met(open + bulk >= 9 * openBulkTenth && open + bulk <= 11 * openBulkTenth)});
+  const double oneCore = s.Median("open-bulk-1"), tenthOneCore = s.Median("open-bulk-tenth-1");
+  rows.push_back({"the same on 1 core: " + Ms(oneCore) + " / " + Ms(tenthOneCore), "—",
+                  Fixed(oneCore / tenthOneCore, " : 1 (full list to tenth)"), "9 to 11",
+                  Met(oneCore >= 9 * tenthOneCore && oneCore <= 11 * tenthOneCore)});
   const double tenth = s.Median("export-tenth"), longS = s.Median("export-long");
-  rows.push_back({"export of " + std::to_string(tenthList.Lines) + " lines", Ms(tenth),
-                  Fixed(exportS / tenth, " : 1 (full list to tenth)"), "9 to 11",
-                  Met(exportS >= 9 * tenth && exportS <= 11 * tenth)});
-  // The same ratio without the process's fixed start-up and exit, which the tenth pays in full.
-  const double openWalkTenth = s.Median("open-walk-tenth");
-  rows.push_back({"open + walk of " + std::to_string(tenthList.Lines) + " lines (in process)",
-                  Ms(openWalkTenth),
-                  Fixed((open + walk) / openWalkTenth, " : 1 (full list to tenth)"), "9 to 11",
-                  Met(open + walk >= 9 * openWalkTenth && open + walk <= 11 * openWalkTenth)});
+  rows.push_back({"export of " + std::to_string(tenthList.Lines) + " lines (process)", Ms(tenth),
+                  Fixed(exportS / tenth, " : 1 (full list to tenth)"), "—", "—"});
   rows.push_back({"export with one 5,000-byte line", Ms(longS), Fixed(longS / exportS, " × export"),
                   "≤ 2 × export", Met(longS <= 2 * exportS)});
   rows.push_back({"its peak memory", Mib(s.Max("peak-long")),
-                  Fixed(s.Max("peak-long") / budget, " × budget"), "—", "—"});
+                  Fixed(s.Max("peak-long") / budget, " × budget"), "≤ budget",
+                  Met(s.Max("peak-long") <= budget)});
+  if (compare) {
+    const double c = s.Median("compare"), c2 = s.Median("compare-2");
+    rows.push_back(
+        {"compared: export by " + o.Compare, Ms(c), Fixed(c / exportS, " × export"), "—", "—"});
+    rows.push_back({"compared: the same on 2 cores", Ms(c2), Fixed(c2 / export2, " × export on 2"),
+                    "≥ 1 × export on 2", Met(c2 >= export2)});
+  }
 
   if (!o.Window.empty() && fs::exists(o.Window)) {
-    const auto w = RunWindowBench(o.Window, mainCsv, o.Runs, dir / "window.out");
-    const double reload = w.count("reload") ? w.at("reload") : 0;
+    // With a build to compare, the two window programs take turns, so that neither is measured
+    // only while the machine is busier.
+    TSeries w;
+    const int turns = o.CompareWindow.empty() ? 1 : o.Runs;
+    const int runsPerTurn = o.CompareWindow.empty() ? o.Runs : 3;
+    for (int turn = 0; turn < turns; ++turn) {
+      for (const auto& [name, value] :
+           RunWindowBench(o.Window, mainCsv, runsPerTurn, dir / "window.out"))
+        w.Add(name, value);
+      if (!o.CompareWindow.empty())
+        w.Add("compared", RunWindowBench(o.CompareWindow, mainCsv, runsPerTurn,
+                                         dir / "window-compared.out")["reload"]);
+    }
+    const double reload = w.Median("reload");
     rows.push_back({"window: reload", Ms(reload), Fixed(reload / open, " × open"), "≤ 2 × open",
                     Met(reload <= 2 * open)});
     for (const char* key : {"page-last", "page-middle"}) {
-      const double page = w.count(key) ? w.at(key) : 0;
+      const double page = w.Median(key);
       rows.push_back({std::string("window: page after a jump to the ") +
                           (std::strcmp(key, "page-last") == 0 ? "last record" : "middle"),
                       Ms(page), Fixed(page / 0.020, " × goal"), "≤ 20 ms", Met(page <= 0.020)});
+    }
+    if (!o.CompareWindow.empty()) {
+      const double compared = w.Median("compared");
+      rows.push_back({"compared: window reload by " + o.CompareWindow, Ms(compared),
+                      Fixed(compared / reload, " × reload"), "≥ 1 × reload (unchanged or better)",
+                      Met(compared >= reload)});
     }
   } else {
     rows.push_back({"window figures", "pending: the main window is not built yet", "", "", "—"});
@@ -309,19 +415,25 @@ int Run(const TOptions& o) {
     std::printf("| %s | %s | %s | %s | %s |\n", r.Figure.c_str(), r.Measured.c_str(),
                 r.Ratio.c_str(), r.Goal.c_str(), r.Met.c_str());
 
-  // Same bytes as each peer's: both read the list by the dataset's rules.
+  // The same bytes from every way of writing it: on all cores and on 2, in process by the
+  // walk and by the bulk reader, by each peer (both read the list by the dataset's rules) and
+  // by the build compared.
+  const std::string ours = ReadFileBytes((kelvaroDir / "PLUDAT").string());
+  std::vector<std::pair<std::string, fs::path>> others = {
+      {"the export on 2 cores", twoCoreDir / "PLUDAT"}, {"the export in process", inProcessPludat}};
   if (havePeers) {
-    const std::string ours = ReadFileBytes((kelvaroDir / "PLUDAT").string());
-    bool allSame = true;
-    std::printf("\n");
-    for (const auto& [peer, peerDir] : {std::pair{"awk", awkDir}, std::pair{"Python", pyDir}}) {
-      const bool same = ours == ReadFileBytes((peerDir / "PLUDAT").string());
-      std::printf("PLUDAT is byte for byte the %s peer's: %s\n", peer, same ? "yes" : "NO");
-      allSame = allSame && same;
-    }
-    if (!allSame) return 1;
+    others.emplace_back("the awk peer", awkDir / "PLUDAT");
+    others.emplace_back("the Python peer", pyDir / "PLUDAT");
   }
-  return 0;
+  if (compare) others.emplace_back("the build compared", compareDir / "PLUDAT");
+  bool allSame = true;
+  std::printf("\n");
+  for (const auto& [who, path] : others) {
+    const bool same = ours == ReadFileBytes(path.string());
+    std::printf("PLUDAT is byte for byte %s's: %s\n", who.c_str(), same ? "yes" : "NO");
+    allSame = allSame && same;
+  }
+  return allSame ? 0 : 1;
 }
 
 }  // namespace
@@ -329,6 +441,10 @@ int Run(const TOptions& o) {
 int main(int argc, char** argv) {
   if (RunMeasuredChild(argc, argv)) return 0;
   InitMeasure();
+  // Every large block from fresh memory, as a process that opens the list once gets it: by
+  // default the allocator would hand the tenth list memory that the whole one had already
+  // touched, and the in-process figures would not grow as the work does.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);

@@ -72,8 +72,8 @@ TEST(CliInProcess, AnEndlessStandardInputIsRefusedWithinBoundedMemory) {
 }
 
 TEST(CliInProcess, AListTooLargeForTheMemoryIsSaidSoInWords) {
-#if defined(KELVARO_ADDRESS_SANITIZER)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit here allows";
+#if defined(KELVARO_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit here allows";
 #elif defined(_WIN32)
   SKIP_ON_WINDOWS("no fork, and no limit on a process's memory");
 #else

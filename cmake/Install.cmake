@@ -152,7 +152,7 @@ include(CPack)
 
 # In the ordinary build only: a sanitizer build's programs are not what is shipped. One at a
 # time, as both install from this build tree.
-if(NOT KELVARO_SANITIZE AND NOT KELVARO_FUZZ)
+if(NOT KELVARO_SANITIZE AND NOT KELVARO_FUZZ AND NOT KELVARO_TSAN)
   add_test(NAME install_find_package
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/find-package/check.sh
             --install ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/find-package-check)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "datasets/DelimitedLine.h"
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/sysutils/StrUtils.h"
@@ -318,11 +319,9 @@ bool TFixedFormatDataSet::GetFieldData(const TField& field, char* dest) const {
     hasValue = *source != '\0';
   }
   if (hasValue && dest) {
-    std::size_t n = ::strnlen(source, limit);
-    std::memcpy(dest, source, n);
-    if (FTrimSpace)
-      while (n > 0 && dest[n - 1] == ' ') --n;
-    dest[n] = '\0';
+    const std::string_view text = FieldText(source, limit, FTrimSpace);
+    std::memcpy(dest, text.data(), text.size());
+    dest[text.size()] = '\0';
   }
   return hasValue;
 }

@@ -7,72 +7,76 @@
 #include <emmintrin.h>
 #endif
 
+#include "datasets/DelimitedLine.h"
 #include "datasets/SdfDataSet.h"
 #include "platform/sysutils/StrUtils.h"
 
 namespace {
 
-constexpr char kQuote = '"';
+using delimited_line::IsSkipped;
+using delimited_line::kQuote;
 
-inline bool IsSkipped(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 1 && u <= 32;
-}
+// The bulk reader of a TSdfDataSet: the walk's values straight from the stored lines, through
+// the same split and value rule as the fetch and the field read. With TrimSpace on, the blanks
+// that fill a slot after its value are exactly what the read's trim removes, so the value's own
+// bytes give the same text.
+class TSdfBulkRecords final : public TBulkRecords {
+ public:
+  struct TWanted {
+    std::size_t Index;  // of the field definition
+    std::size_t Width;  // of its slot
+    std::size_t Size;   // the field's Size
+  };
 
-// The first c in [p, end), or end. Most values are a few bytes long, so this looks at 16 bytes
-// at a time inline rather than paying a library call per field.
-inline const char* FindByte(const char* p, const char* end, char c) {
-#ifdef __SSE2__
-  const __m128i needle = _mm_set1_epi8(c);
-  while (end - p >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle));
-    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  while (p < end && *p != c) ++p;
-  return p;
-}
-
-// The closing quote of the quoted field that opens at p: the first later quote followed by
-// the end of the line, the delimiter, CR or LF; end when there is none.
-const char* ClosingQuote(const char* p, const char* end, char delimiter) {
-  for (++p; p < end; ++p) {
-    if (*p != kQuote) continue;
-    const char* next = p + 1;
-    if (next == end || *next == delimiter || *next == '\r' || *next == '\n') return p;
-  }
-  return end;
-}
-
-// Walks the fields of one stored line and hands each value to put(fieldIndex, value); the
-// fields the line does not reach are not handed over. One forward pass that never reads past
-// the line; fields beyond fieldCount are not looked at.
-template <typename Put>
-void SplitLine(std::string_view line, char delimiter, std::size_t fieldCount, Put&& put) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  for (std::size_t f = 0; f < fieldCount; ++f) {
-    while (p < end && IsSkipped(*p)) ++p;
-    if (p == end) return;
-    if (*p != kQuote) {
-      const char* const start = p;
-      p = FindByte(p, end, delimiter);
-      put(f, std::string_view(start, static_cast<std::size_t>(p - start)));
-    } else {
-      const char* const close = ClosingQuote(p, end, delimiter);
-      if (close == end) {  // unclosed: the rest of the line, opening quote included
-        put(f, std::string_view(p, static_cast<std::size_t>(end - p)));
-        return;
-      }
-      put(f, std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)));
-      p = FindByte(close, end, delimiter);  // whatever follows the closing quote is dropped
+  TSdfBulkRecords(const TStringList& lines, int first, char delimiter, std::vector<TWanted> wanted,
+                  std::size_t countUpTo, std::size_t splitCount)
+      : FLines(lines),
+        FFirst(first),
+        FDelimiter(delimiter),
+        FWanted(std::move(wanted)),
+        FCountUpTo(countUpTo),
+        FSplitCount(splitCount),
+        FFirstWanted(splitCount, kNone),
+        FNextWanted(FWanted.size(), kNone) {
+    for (std::size_t k = FWanted.size(); k-- > 0;) {
+      FNextWanted[k] = FFirstWanted[FWanted[k].Index];
+      FFirstWanted[FWanted[k].Index] = k;
     }
-    if (p == end) return;
-    ++p;  // past the delimiter
   }
-}
+
+  std::size_t Count() const override {
+    return static_cast<std::size_t>(std::max(FLines.Count() - FFirst, 0));
+  }
+
+  TBulkRecord Read(std::size_t record, std::string_view* values) const override {
+    const int index = FFirst + static_cast<int>(record);
+    for (std::size_t k = 0; k < FWanted.size(); ++k) values[k] = {};
+    // Inlined into the split, which calls it for every field it passes.
+    const std::size_t reached = SplitDelimitedLine(
+        FLines.Get(index), FDelimiter,
+        FSplitCount, [&](std::size_t f, std::string_view value) __attribute__((always_inline)) {
+          for (std::size_t k = FFirstWanted[f]; k != kNone; k = FNextWanted[k]) {
+            const std::string_view held = SlotPart(value, FWanted[k].Width);
+            values[k] = FieldText(held.data(), std::min(held.size(), FWanted[k].Size), true);
+          }
+        });
+    const int fieldCount = FCountUpTo > 0 ? static_cast<int>(std::min(reached, FCountUpTo)) : -1;
+    return TBulkRecord{FLines.Objects(index), fieldCount};
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  const TStringList& FLines;
+  const int FFirst;  // the line of the first record: 1 past a header line
+  const char FDelimiter;
+  const std::vector<TWanted> FWanted;
+  const std::size_t FCountUpTo;
+  const std::size_t FSplitCount;  // the fields the split must reach for all of the above
+  // The wanted fields of each definition index, as a chain: first, then next of that.
+  std::vector<std::size_t> FFirstWanted;
+  std::vector<std::size_t> FNextWanted;
+};
 
 }  // namespace
 
@@ -152,9 +156,11 @@ TGetResult TSdfDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCh
 
 std::string TSdfDataSet::LineToRecord(std::string_view line) const {
   std::string text(RecordLength, ' ');
-  SplitLine(line, FDelimiter, FieldWidths.size(), [&](std::size_t f, std::string_view value) {
-    std::memcpy(text.data() + FieldStarts[f], value.data(), std::min(value.size(), FieldWidths[f]));
-  });
+  SplitDelimitedLine(line, FDelimiter, FieldWidths.size(),
+                     [&](std::size_t f, std::string_view value) {
+                       const std::string_view held = SlotPart(value, FieldWidths[f]);
+                       std::memcpy(text.data() + FieldStarts[f], held.data(), held.size());
+                     });
   return text;
 }
 
@@ -174,33 +180,33 @@ void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
   }
   // Each slot already holds blanks after its first Used bytes: write the new value and blank
   // only what is left of the old one.
-  std::size_t reached = 0;
   const char* const lineEnd = line.data() + line.size();
   std::uint32_t* const used = meta.Used();
-  SplitLine(line, FDelimiter, fieldCount, [&](std::size_t f, std::string_view value) {
-    char* slot = buffer + FieldStarts[f];
-    const std::size_t width = FieldWidths[f];
-    const std::size_t n = std::min(value.size(), width);
-    reached = f + 1;
+  const std::size_t reached =
+      SplitDelimitedLine(line, FDelimiter, fieldCount, [&](std::size_t f, std::string_view value) {
+        char* slot = buffer + FieldStarts[f];
+        const std::size_t width = FieldWidths[f];
+        const std::size_t n = SlotPart(value, width).size();
 #ifdef __SSE2__
-    // A short value in a wide slot: one 16-byte store of the value followed by blanks, read
-    // from within the line, instead of two library calls.
-    if (n < 16 && width >= 16 && lineEnd - value.data() >= 16) {
-      const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-      const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lanes);
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data()));
-      const __m128i blanks = _mm_set1_epi8(' ');
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
-                       _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
-      if (used[f] > 16) std::memset(slot + 16, ' ', used[f] - 16);
-      used[f] = static_cast<std::uint32_t>(n);
-      return;
-    }
+        // A short value in a wide slot: one 16-byte store of the value followed by blanks, read
+        // from within the line, instead of two library calls.
+        if (n < 16 && width >= 16 && lineEnd - value.data() >= 16) {
+          const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+          const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lanes);
+          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data()));
+          const __m128i blanks = _mm_set1_epi8(' ');
+          _mm_storeu_si128(
+              reinterpret_cast<__m128i*>(slot),
+              _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
+          if (used[f] > 16) std::memset(slot + 16, ' ', used[f] - 16);
+          used[f] = static_cast<std::uint32_t>(n);
+          return;
+        }
 #endif
-    std::memcpy(slot, value.data(), n);
-    if (used[f] > n) std::memset(slot + n, ' ', used[f] - n);
-    used[f] = static_cast<std::uint32_t>(n);
-  });
+        std::memcpy(slot, value.data(), n);
+        if (used[f] > n) std::memset(slot + n, ' ', used[f] - n);
+        used[f] = static_cast<std::uint32_t>(n);
+      });
   for (std::size_t f = reached; f < fieldCount; ++f) {
     if (meta.Used()[f] == 0) continue;
     std::memset(buffer + FieldStarts[f], ' ', meta.Used()[f]);
@@ -211,6 +217,26 @@ void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
 bool TSdfDataSet::FetchSplitsInPlace() const {
   // Only the class itself is known to keep its LineToRecord; a subclass says so by overriding.
   return typeid(*this) == typeid(TSdfDataSet);
+}
+
+std::unique_ptr<TBulkRecords> TSdfDataSet::InternalBulkRecords(
+    const std::vector<const TField*>& fields, int countFieldsUpTo) {
+  // A subclass may read its lines otherwise; without TrimSpace a value keeps the blanks that
+  // fill its slot, which only the record text holds.
+  if (!FetchSplitsInPlace() || !TrimSpace()) return nullptr;
+  std::vector<TSdfBulkRecords::TWanted> wanted;
+  const std::size_t countUpTo =
+      std::min(FieldWidths.size(), static_cast<std::size_t>(std::max(countFieldsUpTo, 0)));
+  std::size_t splitCount = countUpTo;
+  for (const TField* field : fields) {
+    const auto index = static_cast<std::size_t>(field->FieldNo() - 1);
+    if (index >= FieldWidths.size()) return nullptr;
+    wanted.push_back(
+        {index, FieldWidths[index], static_cast<std::size_t>(std::max(field->Size(), 0))});
+    splitCount = std::max(splitCount, index + 1);
+  }
+  return std::make_unique<TSdfBulkRecords>(RecordLines, FFirstLineAsSchema ? 1 : 0, FDelimiter,
+                                           std::move(wanted), countUpTo, splitCount);
 }
 
 int TSdfDataSet::ActiveRecordFieldCount(int upTo) const {
@@ -224,10 +250,8 @@ int TSdfDataSet::ActiveRecordFieldCount(int upTo) const {
   if (index < 0) return -1;
   const std::size_t limit =
       std::min(FieldWidths.size(), static_cast<std::size_t>(std::max(upTo, 0)));
-  std::size_t reached = 0;
-  SplitLine(RecordLines.Get(index), FDelimiter, limit,
-            [&](std::size_t f, std::string_view) { reached = f + 1; });
-  return static_cast<int>(reached);
+  return static_cast<int>(SplitDelimitedLine(RecordLines.Get(index), FDelimiter, limit,
+                                             [](std::size_t, std::string_view) {}));
 }
 
 std::string TSdfDataSet::RecordToLine(const char* recordText) const {

@@ -3,6 +3,7 @@
 // back into a line; the field names may come from the first line.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ class TSdfDataSet : public TFixedFormatDataSet {
   void InternalInitFieldDefs() override;
   std::string RecordToLine(const char* recordText) const override;
   std::string LineToRecord(std::string_view line) const override;
+  // Offered for TSdfDataSet itself (not a subclass, see FetchSplitsInPlace) with TrimSpace on.
+  // The reader reads the stored lines: a header line is passed over as the fetch passes it.
+  std::unique_ptr<TBulkRecords> InternalBulkRecords(const std::vector<const TField*>& fields,
+                                                    int countFieldsUpTo) override;
   // Splits the line straight into the buffer when FetchSplitsInPlace(), else fetches through
   // LineToRecord as the base does.
   void LineToBuffer(std::string_view line, TRecordBuffer buffer) override;

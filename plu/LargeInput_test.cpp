@@ -51,7 +51,9 @@ TEST(LargeInputTest, AHundredMegabyteLineIsRefusedClearlyAndKeepsTheOldPluDat) {
   });
   EXPECT_EQ(run.Status, 0);
   // The file's bytes once and its line list; no record buffer of 2.1 GB.
-  EXPECT_LT(run.PeakBytes, 400 * kMiB);
+  if (kPeakMemoryIsTheProgramsOwn) {
+    EXPECT_LT(run.PeakBytes, 400 * kMiB);
+  }
   EXPECT_EQ(dir.Read("PLUDAT"), "old PLUDAT");
 }
 
@@ -66,7 +68,9 @@ TEST(LargeInputTest, ABinaryFileIsExportedAsLinesWithoutFault) {
   const std::string csv = dir.Write("PLU.CSV", bytes);
   const TChildRun run = RunInChild([&] { return ExportList(csv, dir.Path("PLUDAT")); });
   EXPECT_EQ(run.Status, 0);
-  EXPECT_LT(run.PeakBytes, 400 * kMiB);
+  if (kPeakMemoryIsTheProgramsOwn) {
+    EXPECT_LT(run.PeakBytes, 400 * kMiB);
+  }
   // Two lines a PLU, one PLU a line of the file (a line break about every 128 bytes).
   const std::string pludat = dir.Read("PLUDAT");
   std::size_t lineEnds = 0;
@@ -99,7 +103,9 @@ TEST(LargeInputTest, TenMillionEmptyLinesOpenAndReachTheEndWithinBoundedMemory) 
   });
   EXPECT_EQ(run.Status, 0);
   // The file's 20 MB and a 16-byte entry a line, with room for the runtime.
-  EXPECT_LT(run.PeakBytes, 20 * kMiB + 16u * kLines + 96 * kMiB);
+  if (kPeakMemoryIsTheProgramsOwn) {
+    EXPECT_LT(run.PeakBytes, 20 * kMiB + 16u * kLines + 96 * kMiB);
+  }
 }
 
 }  // namespace

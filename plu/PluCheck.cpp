@@ -6,7 +6,6 @@
 #include "platform/db/Field.h"
 #include "platform/sysutils/CodePage.h"
 #include "platform/sysutils/StrUtils.h"
-#include "plu/ControlsDisabled.h"
 #include "plu/FieldReader.h"
 #include "plu/PluExport.h"
 #include "plu/TerminalText.h"
@@ -106,15 +105,13 @@ void CheckWholeNumber(std::string_view value, const char* what, TFindingKind not
     found(notWhole, std::string(what) + " " + Quoted(value) + " is not a whole number");
 }
 
-void CheckCode(std::string_view code, int line, TCodeSet& codes, const TFound& found) {
+// A repeated code is found in order, by TPluChecker (it needs the codes before).
+void CheckCode(std::string_view code, const TFound& found) {
   if (code.empty()) {
     found(TFindingKind::EmptyCode, "no product code");
     return;
   }
   CheckWholeNumber(code, "product code", TFindingKind::CodeNotWhole, found);
-  if (const int first = codes.FirstLineOrAdd(code, line))
-    found(TFindingKind::RepeatedCode,
-          "product code " + Quoted(code) + " repeats line " + std::to_string(first));
 }
 
 // The price in kurus, a whole number; a sign or nothing but zeros is what a slip in the list
@@ -172,6 +169,30 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
+TRecordFindings ExamineRecord(const TPluRecordValues& record) {
+  TRecordFindings examined;
+  using TShape = TRecordFindings::TShape;
+  if (record.FieldCount == 0) {
+    examined.Shape = TShape::Blank;
+    return examined;
+  }
+  if (LooksSemicolonSeparated(record)) {
+    examined.Shape = TShape::Semicolons;
+    return examined;
+  }
+  examined.LooksLikeTitle = LooksLikeTitle(record);
+  const TFound found = [&](TFindingKind kind, std::string text) {
+    examined.Found.emplace_back(kind, std::move(text));
+  };
+  CheckFieldCount(record.FieldCount, found);
+  CheckCode(record.Code, found);
+  examined.RepeatAt = examined.Found.size();
+  CheckPrice(record.Price, found);
+  CheckWholeNumber(record.Flag, "flag", TFindingKind::FlagNotWhole, found);
+  CheckName(record.Name, found);
+  return examined;
+}
+
 // --- The checker ------------------------------------------------------------------------------
 
 TPluChecker::TPluChecker(std::function<void(const TFinding&)> report)
@@ -182,33 +203,37 @@ void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
   FReport(TFinding{line, kind, std::move(text)});
 }
 
-void TPluChecker::Check(const TPluRecordValues& record) {
+void TPluChecker::Check(const TPluRecordValues& record, const TRecordFindings& examined) {
   const bool first = FSummary.Lines++ == 0;
-  const TFound found = [&](TFindingKind kind, std::string text) {
-    Found(record.Line, kind, std::move(text));
-  };
-  if (record.FieldCount == 0) {
-    found(TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
+  using TShape = TRecordFindings::TShape;
+  if (examined.Shape == TShape::Blank) {
+    Found(record.Line, TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
     return;
   }
-  if (LooksSemicolonSeparated(record)) {
+  if (examined.Shape == TShape::Semicolons) {
     std::string text = "fields separated by \";\", not \",\"";
     if (!std::exchange(FSemicolonsSaid, true))
       text += ": the list looks semicolon-separated; save it as CSV with commas";
-    found(TFindingKind::SemicolonSeparated, std::move(text));
+    Found(record.Line, TFindingKind::SemicolonSeparated, std::move(text));
     return;
   }
-  if (first && LooksLikeTitle(record)) {
-    found(TFindingKind::TitleLine, "looks like a title line (product code " + Quoted(record.Code) +
-                                       ", price " + Quoted(record.Price) +
-                                       "): it goes out as a PLU");
+  if (first && examined.LooksLikeTitle) {
+    Found(record.Line, TFindingKind::TitleLine,
+          "looks like a title line (product code " + Quoted(record.Code) + ", price " +
+              Quoted(record.Price) + "): it goes out as a PLU");
     return;
   }
-  CheckFieldCount(record.FieldCount, found);
-  CheckCode(record.Code, record.Line, FCodes, found);
-  CheckPrice(record.Price, found);
-  CheckWholeNumber(record.Flag, "flag", TFindingKind::FlagNotWhole, found);
-  CheckName(record.Name, found);
+  const auto repeated = [&] {
+    if (record.Code.empty()) return;
+    if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, record.Line))
+      Found(record.Line, TFindingKind::RepeatedCode,
+            "product code " + Quoted(record.Code) + " repeats line " + std::to_string(firstLine));
+  };
+  for (std::size_t i = 0; i < examined.Found.size(); ++i) {
+    if (i == examined.RepeatAt) repeated();
+    Found(record.Line, examined.Found[i].first, examined.Found[i].second);
+  }
+  if (examined.RepeatAt >= examined.Found.size()) repeated();
 }
 
 TCheckSummary TPluChecker::Finish() {
@@ -224,23 +249,30 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report) {
   TPluChecker checker(report);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
-  TFieldReader sequence(fields.Sequence), name(fields.Name), code(fields.Code), price(fields.Price),
-      flag(fields.Flag);
-  TControlsDisabled controls(list);
-  for (list.First(); !list.Eof(); list.Next()) {
-    TPluRecordValues record;
-    record.Line = list.RecNo();  // the record id: the line's number in the file
-    record.FieldCount = list.ActiveRecordFieldCount(kFieldsUpToFlag);
-    if (record.FieldCount > 0) {  // a blank line's values are all empty
-      record.Sequence = TrimView(sequence.Read());
-      record.Name = TrimView(name.Read());
-      record.Code = TrimView(code.Read());
-      record.Price = TrimView(price.Read());
-      record.Flag = TrimView(flag.Read());
-    }
-    checker.Check(record);
-  }
-  controls.Enable();
+  // The records are read (split) ahead on a few threads where the list allows, and the rules of
+  // each record alone run there too (ExamineRecord); what needs the records before runs here,
+  // in line order. A chunk's values live until its records are checked.
+  using TExamined = std::pair<TPluRecordValues, TRecordFindings>;
+  ReadRecords<std::vector<TExamined>>(
+      list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
+      kFieldsUpToFlag, {},
+      [](const TReadRecord& r, std::vector<TExamined>& chunk) {
+        TPluRecordValues& record = chunk.emplace_back().first;
+        record.Line = r.RecNo;  // the record id: the line's number in the file
+        record.FieldCount = r.FieldCount;
+        if (record.FieldCount > 0) {  // a blank line's values are all empty
+          record.Sequence = TrimView(r.Values[0]);
+          record.Name = TrimView(r.Values[1]);
+          record.Code = TrimView(r.Values[2]);
+          record.Price = TrimView(r.Values[3]);
+          record.Flag = TrimView(r.Values[4]);
+        }
+        chunk.back().second = ExamineRecord(record);
+      },
+      [&](std::vector<TExamined>& chunk) {
+        for (const auto& [record, examined] : chunk) checker.Check(record, examined);
+        chunk.clear();
+      });
   return checker.Finish();
 }
 

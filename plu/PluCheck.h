@@ -95,6 +95,19 @@ struct TPluRecordValues {
   std::string_view Sequence, Name, Code, Price, Flag;
 };
 
+// What the rules of one record find on that record alone, without the records before it: made
+// by ExamineRecord on any thread, then put in order by TPluChecker::Check, which adds what
+// needs the records before (a repeated code, the title line that only the first line can be,
+// the hint said once for semicolons).
+struct TRecordFindings {
+  enum class TShape { Plain, Blank, Semicolons } Shape = TShape::Plain;
+  bool LooksLikeTitle = false;
+  // A plain record's findings in their order, and where among them a repeated code's goes.
+  std::vector<std::pair<TFindingKind, std::string>> Found;
+  std::size_t RepeatAt = 0;
+};
+TRecordFindings ExamineRecord(const TPluRecordValues& record);
+
 // The rules, fed one record at a time in the file's order, whoever reads the records. Each
 // finding goes to report as it is found, in line order; the findings on the whole list come
 // last, from Finish.
@@ -106,8 +119,10 @@ class TPluChecker {
 
   // Makes room for records product codes (a hint; any number may follow).
   void Reserve(std::size_t records) { FCodes.Reserve(records); }
-  // The rules of one record. REQUIRES: record.Line above the line of every record before it.
-  void Check(const TPluRecordValues& record);
+  // The rules of one record. REQUIRES: record.Line above the line of every record before it;
+  // examined is ExamineRecord(record).
+  void Check(const TPluRecordValues& record, const TRecordFindings& examined);
+  void Check(const TPluRecordValues& record) { Check(record, ExamineRecord(record)); }
   // The rules of the whole list, then the summary of everything found. Call once, last.
   TCheckSummary Finish();
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "plu/FieldReader.h"
+
 class TDataSet;
 
 inline constexpr std::size_t kPluNameLength = 17;
@@ -25,21 +27,26 @@ void AppendNameLine(std::string& out, std::string_view code, std::string_view na
 
 // The lines of "PLUDAT" for every record of dataSet, in its order, handed to put in pieces
 // of whole records, in order (how many records a piece holds is the walk's choice; a piece
-// lives until put returns). The fields are those WritePluDat reads. Nothing is put when
+// lives until put returns), made as WritePluDat makes them (options). The fields are those
+// WritePluDat reads. Nothing is put when
 // dataSet is not active. The walk runs with the dataset's controls disabled, and leaves an
 // open dataset on its last record. The one walk of both WritePluDat and PluDatOfList
 // (PluDiff.h), so that what is compared is what is written. Raises EDatabaseError when a
 // field is missing, whatever the dataset raises during the walk, and whatever put raises.
-void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put);
+void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put,
+                const TRecordReadOptions& options = {});
 
 // Writes "PLUDAT" from every record of dataSet, in its order, reading the fields of the name,
-// product code, price and flag (PluFieldName: Field2, Field4, Field6, Field8) by name as text. When
-// dataSet is not active the file is written empty. The walk runs with the dataset's controls
-// disabled, and leaves an open dataset on its last record.
+// product code, price and flag (PluFieldName: Field2, Field4, Field6, Field8) by name as text,
+// through ReadRecords: where the dataset offers its bulk reader the lines are made in chunks on
+// a few threads (options) and written in order, else a walk makes them; the bytes are the same.
+// When dataSet is not active the file is written empty. The reading runs with the dataset's
+// controls disabled, and leaves an open dataset on its last record.
 //
-// The file is complete or untouched: on any failure the earlier file stays exactly as it was
-// and no temporary file is left. Raises EFCreateError ("Cannot create file \"%s\". %s") when
-// fileName cannot be written, before any record is read; EWriteError ("Stream write error")
-// when the system takes fewer bytes than given; EDatabaseError when a field is missing; and
-// whatever the dataset raises during the walk.
-void WritePluDat(TDataSet& dataSet, const std::string& fileName = "PLUDAT");
+// The file is complete or untouched: on any failure (on any thread) the earlier file stays
+// exactly as it was and no temporary file is left. Raises EFCreateError ("Cannot create file
+// \"%s\". %s") when fileName cannot be written, before any record is read; EWriteError ("Stream
+// write error") when the system takes fewer bytes than given; EDatabaseError when a field is
+// missing; and whatever the dataset raises while it is read.
+void WritePluDat(TDataSet& dataSet, const std::string& fileName = "PLUDAT",
+                 const TRecordReadOptions& options = {});

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds Kelvaro and runs every test: the whole suite (library, command line and offscreen
 # window tests); the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# where any finding fails its test; every fuzz target for a bounded time; then the Windows
-# build of everything but the window, its suite run under Wine (scripts/build-windows.sh
-# --no-ui). Run as root (as CI runs it), it also runs the whole suite, and the Windows stage, as
-# an unprivileged account (scripts/test-as-user.sh). "scripts/test.sh quick" runs the first
-# stage only. KELVARO_WINDOWS_UI=1 builds the window for Windows too, with the Qt it needs
-# (about half an hour on two cores the first time; see the README).
+# where any finding fails its test; the same built with ThreadSanitizer, where any data race
+# fails its test; every fuzz target for a bounded time; then the Windows build of everything
+# but the window, its suite run under Wine (scripts/build-windows.sh --no-ui). Run as root (as
+# CI runs it), it also runs the whole suite, and the Windows stage, as an unprivileged account
+# (scripts/test-as-user.sh). "scripts/test.sh quick" runs the first stage only.
+# KELVARO_WINDOWS_UI=1 builds the window for Windows too, with the Qt it needs (about half an
+# hour on two cores the first time; see the README).
 set -e
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -25,6 +26,14 @@ cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize &&
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j"$jobs")
+
+echo "== the suite with ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TSAN=ON >/dev/null
+cmake --build build-tsan -j"$jobs"
+(cd build-tsan &&
+  QT_QPA_PLATFORM=offscreen \
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp" \
     ctest --output-on-failure -j"$jobs")
 
 echo "== fuzz targets"

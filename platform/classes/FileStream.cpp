@@ -1,5 +1,9 @@
 #include "platform/classes/FileStream.h"
 
+#include <cstdlib>
+#include <new>
+
+#include "platform/classes/SysFile.h"
 #include "platform/classes/TempFileName.h"
 #include "platform/sysutils/FileUtils.h"
 
@@ -22,10 +26,30 @@ std::string BaseName(const std::string& path) { return path.substr(ExtractFilePa
 
 }  // namespace
 
+void* TFileBlock::Room(std::size_t firstSize, std::size_t& room) {
+  if (FCapacity == FSize) {
+    const std::size_t grown = FSize == 0 ? firstSize : FSize + (FSize >> 1) + 65536;
+    // Not zero-filled: the read is the first to touch the pages.
+    void* data = std::realloc(FData.get(), grown);
+    if (!data) throw std::bad_alloc();
+    static_cast<void>(FData.release());
+    FData.reset(static_cast<char*>(data));
+    FCapacity = grown;
+    AdviseHugePages(FData.get(), FCapacity);
+  }
+  room = FCapacity - FSize;
+  return FData.get() + FSize;
+}
+
+TFileBlock ReadFileBlock(const std::string& path) {
+  TFileBlock block;
+  if (const int err = ReadWholeFile(path, block)) RaiseOpen(path, err);
+  return block;
+}
+
 std::string ReadFileBytes(const std::string& path) {
-  std::string bytes;
-  if (const int err = ReadWholeFile(path, bytes)) RaiseOpen(path, err);
-  return bytes;
+  const TFileBlock block = ReadFileBlock(path);
+  return std::string(block.Data(), block.Size());
 }
 
 TSafeFileWriter::TSafeFileWriter(const std::string& path) {
@@ -61,35 +85,38 @@ void TSafeFileWriter::OpenInPlace() {
   FBuffer.reserve(kWriteChunk);
 }
 
-std::string TSafeFileWriter::NextTempName() const {
-  return NewTempFileName(BaseName(FTarget));
-}
+std::string TSafeFileWriter::NextTempName() const { return NewTempFileName(BaseName(FTarget)); }
 
 TSafeFileWriter::~TSafeFileWriter() {
   if (!FCommitted) FFile.Discard();
 }
 
 void TSafeFileWriter::Write(std::string_view bytes) {
-  if (FBuffer.size() + bytes.size() > kWriteChunk) {
-    Flush();
-    if (bytes.size() >= kWriteChunk) {
-      FBuffer.assign(bytes);
-      Flush();
-      return;
-    }
+  if (FBuffer.size() + bytes.size() <= kWriteChunk) {
+    FBuffer.append(bytes);
+    return;
   }
-  FBuffer.append(bytes);
+  Flush();
+  // A large piece goes out as it stands: copying it into the buffer first would only cost time.
+  if (bytes.size() >= kWriteChunk / 2)
+    WriteOut(bytes);
+  else
+    FBuffer.append(bytes);
 }
 
 void TSafeFileWriter::Flush() {
+  WriteOut(FBuffer);
+  FBuffer.clear();
+}
+
+void TSafeFileWriter::WriteOut(std::string_view bytes) {
   // In place the old content goes only when the new starts to replace it: a failure before
   // (in building what is to be written) leaves the file as it was.
   if (FInPlace && !FEmptied) {
     if (FFile.Truncate() != 0) throw EWriteError("Stream write error");
     FEmptied = true;
   }
-  if (FFile.Write(FBuffer.data(), FBuffer.size()) != 0) throw EWriteError("Stream write error");
-  FBuffer.clear();
+  if (FFile.Write(bytes.data(), bytes.size()) != 0) throw EWriteError("Stream write error");
 }
 
 void TSafeFileWriter::Commit() {

@@ -1,6 +1,8 @@
 // Reading a file whole and writing one safely, with the platform's stream errors.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,7 +36,35 @@ class EWriteError : public EStreamError {
 // Changes nothing that the program can see; ignored where the system has no such pages.
 void AdviseHugePages(void* data, std::size_t size);
 
-// Returns every byte of the file. Raises EFOpenError when it cannot be opened or read.
+// Every byte of a file, in a block of its own (malloc'ed, never zero-filled first).
+class TFileBlock {
+ public:
+  const char* Data() const { return FData.get(); }
+  std::size_t Size() const { return FSize; }
+  // Hands the block over: free it with std::free. The block is empty afterwards.
+  char* Release() {
+    FSize = FCapacity = 0;
+    return FData.release();
+  }
+
+ private:
+  // The system's read (SysFile.h) fills the block through Room and Filled.
+  friend int ReadWholeFile(const std::string& path, TFileBlock& block);
+  // Where the next read goes and how many bytes fit there (room). A full block grows first: to
+  // firstSize bytes the first time, by half after. Raises std::bad_alloc when there is no memory.
+  void* Room(std::size_t firstSize, std::size_t& room);
+  void Filled(std::size_t n) { FSize += n; }
+  struct TFree {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, TFree> FData;
+  std::size_t FSize = 0;
+  std::size_t FCapacity = 0;
+};
+
+// Returns every byte of the file. Raises EFOpenError when it cannot be opened or read, and
+// std::bad_alloc when there is no memory for it.
+TFileBlock ReadFileBlock(const std::string& path);
 std::string ReadFileBytes(const std::string& path);
 
 // Writes a file so that it is either complete or untouched, even across a crash or a power
@@ -80,6 +110,7 @@ class TSafeFileWriter {
  private:
   void OpenInPlace();
   void Flush();
+  void WriteOut(std::string_view bytes);
   std::string NextTempName() const;
 
   std::string FTarget;  // full path of the file being written, links followed

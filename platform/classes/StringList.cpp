@@ -1,9 +1,14 @@
 #include "platform/classes/StringList.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/classes/FileStream.h"
+#include "platform/sysutils/OrderedWork.h"
 #include "platform/sysutils/StrUtils.h"
 
 void TStringList::Check(int i, bool allowEnd) const {
@@ -15,7 +20,7 @@ std::string_view TStringList::Get(int i) const {
   Check(i);
   const Item& item = FItems[static_cast<std::size_t>(i)];
   if (item.Pos & kSide) return FSide[item.Pos & ~kSide];
-  return std::string_view(FBlock.data() + item.Pos, item.Len);
+  return std::string_view(FBlock.get() + item.Pos, item.Len);
 }
 
 TStringList::Item TStringList::Store(std::string_view s) {
@@ -28,7 +33,7 @@ TStringList::Item TStringList::Store(std::string_view s) {
     slot = FSide.size();
     FSide.emplace_back(s);
   }
-  return Item{slot | kSide, 0, 0};
+  return Item(slot | kSide, 0, 0);
 }
 
 void TStringList::Release(const Item& item) {
@@ -82,8 +87,7 @@ void TStringList::Clear() {
   FItems.clear();
   FSide.clear();
   FFreeSide.clear();
-  FBlock.clear();
-  FBlock.shrink_to_fit();
+  FBlock.reset();
   FItems.shrink_to_fit();
 }
 
@@ -132,50 +136,165 @@ void TStringList::SetValues(std::string_view name, std::string_view value) {
     Add(line);
 }
 
-bool TStringList::SetText(std::string text) {
-  Clear();
-  const void* const nul = std::memchr(text.data(), '\0', text.size());
-  if (nul) text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-  FBlock = std::move(text);
-  const char* const base = FBlock.data();
-  const char* const end = base + FBlock.size();
-  std::size_t lf = 0;
-  for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
-    ++lf;
-  FItems.reserve(lf + 1);
+namespace {
 
-  auto add = [&](const char* b, const char* e) {
-    const std::size_t len = static_cast<std::size_t>(e - b);
-    if (len > UINT32_MAX) {
-      Item item = Store(std::string_view(b, len));
-      FItems.push_back(item);
-    } else {
-      FItems.push_back(
-          Item{static_cast<std::uint64_t>(b - base), static_cast<std::uint32_t>(len), 0});
+// The CR and LF bytes of [p, end), at least as many as the line ends among them.
+std::size_t CountLineEndBytes(const char* p, const char* const end) {
+  std::size_t count = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    // Up to 255 windows add into byte counters (a match is -1), then into count.
+    __m128i counters = _mm_setzero_si128();
+    for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counters = _mm_sub_epi8(counters,
+                              _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
     }
-  };
-  const char* p = base;
-  while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* stop = nl ? nl : end;
-    // Lone CRs inside the stretch up to the next LF each end a line of their own.
-    for (;;) {
-      const char* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p));
-      if (!cr) {
-        add(p, stop);
-        p = nl ? nl + 1 : end;
-        break;
-      }
-      add(p, cr);
-      p = cr + 1;
-      if (p == nl) {  // CR LF is one line end
-        p = nl + 1;
-        break;
-      }
-      if (p == end) break;  // a final CR adds no empty line after it
-    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
-  return nul != nullptr;
+#endif
+  for (; p < end; ++p) count += *p == '\r' || *p == '\n';
+  return count;
+}
+
+// About how many lines size bytes hold, with room to spare: a bound for a small text, else
+// from the line ends of a few pieces spread over it. The index is reserved at that size once;
+// the part it does not fill is never touched and costs no memory, and a text whose lines are
+// shorter than the pieces say only makes the index grow.
+std::size_t ExpectedLines(const char* base, std::size_t size) {
+  constexpr std::size_t kPieces = 16, kPiece = 4096;
+  if (size <= 4 * kPieces * kPiece) return CountLineEndBytes(base, base + size) + 1;
+  std::size_t counted = 0;
+  for (std::size_t k = 0; k < kPieces; ++k) {
+    const char* const piece = base + (size - kPiece) / (kPieces - 1) * k;
+    counted += CountLineEndBytes(piece, piece + kPiece);
+  }
+  const double perByte = static_cast<double>(counted) / (kPieces * kPiece);
+  return static_cast<std::size_t>(perByte * 1.25 * static_cast<double>(size)) + 1024;
+}
+
+// Calls at(offset) for every CR, LF and NUL byte of [base, base + size), in order, as long as
+// it returns true.
+template <typename At>
+void ForEachLineEndByte(const char* const base, std::size_t size, At&& at) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  for (; size - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                     _mm_cmpeq_epi8(bytes, nul))));
+    for (; mask; mask &= mask - 1)
+      if (!at(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
+  }
+#endif
+  for (; i < size; ++i)
+    if (base[i] == '\r' || base[i] == '\n' || base[i] == '\0')
+      if (!at(i)) return;
+}
+
+}  // namespace
+
+bool TStringList::SetText(std::string text) {
+  const auto owner = std::make_shared<const std::string>(std::move(text));
+  return SetBlock(std::shared_ptr<const char>(owner, owner->data()), owner->size());
+}
+
+namespace {
+
+// Finds the lines of [begin, end), a part of the text at base that starts where a line starts,
+// and hands each to add(lineBegin, lineEnd), in order. A NUL ends the text: returns where it
+// stands (the lines up to it are handed over), else std::string_view::npos.
+template <typename Add>
+std::size_t ScanLines(const char* base, std::size_t begin, std::size_t end, Add&& add) {
+  std::size_t nul = std::string_view::npos;
+  std::size_t start = begin;  // of the line being read
+  ForEachLineEndByte(base + begin, end - begin, [&](std::size_t offset) {
+    const std::size_t at = begin + offset;
+    if (base[at] == '\0') {
+      nul = at;
+      return false;
+    }
+    if (at < start) return true;  // the LF of a CR LF
+    add(start, at);
+    start = at + 1;
+    if (base[at] == '\r' && start < end && base[start] == '\n') ++start;
+    return true;
+  });
+  // A last line without a line end; a line end at the very end adds no empty line.
+  const std::size_t stop = nul == std::string_view::npos ? end : nul;
+  if (start < stop) add(start, stop);
+  return nul;
+}
+
+// A text this large has its lines found on a few threads.
+constexpr std::size_t kParallelIndexBytes = std::size_t{16} << 20;
+
+}  // namespace
+
+bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) {
+  Clear();
+  const char* const base = block.get();
+  FBlock = std::move(block);
+  // A line longer than an entry's length goes on the side, which one thread at a time may do.
+  if (size < kParallelIndexBytes || size > UINT32_MAX) {
+    FItems.reserve(ExpectedLines(base, size));
+    AdviseHugePages(FItems.data(), FItems.capacity() * sizeof(Item));
+    const std::size_t nul = ScanLines(base, 0, size, [&](std::size_t begin, std::size_t end) {
+      const std::size_t len = end - begin;
+      if (len > UINT32_MAX)
+        FItems.push_back(Store(std::string_view(base + begin, len)));
+      else
+        FItems.emplace_back(begin, static_cast<std::uint32_t>(len), 0);
+    });
+    return nul != std::string_view::npos;
+  }
+
+  // Parts that begin where lines begin (after an LF), a few per thread: their lines are
+  // counted on every thread, then written straight into their places in the index.
+  const unsigned threads = DefaultWorkThreads();
+  const std::size_t parts = 4 * std::size_t{threads};
+  std::vector<std::size_t> bounds = {0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t from = std::max(size / parts * k, bounds.back());
+    const void* lf = from < size ? std::memchr(base + from, '\n', size - from) : nullptr;
+    bounds.push_back(lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1 : size);
+  }
+  bounds.push_back(size);
+  std::vector<std::size_t> counts(parts, 0), nuls(parts, std::string_view::npos);
+  std::vector<std::size_t> offsets(parts + 1, 0);
+  TOrderedWork work;
+  work.Pieces = parts;
+  work.Threads = threads;
+  work.Make = [&](std::size_t k, std::size_t) {
+    // Counted here, not in counts[k]: the parts' counters share cache lines.
+    std::size_t count = 0;
+    nuls[k] = ScanLines(base, bounds[k], bounds[k + 1], [&](std::size_t, std::size_t) { ++count; });
+    counts[k] = count;
+  };
+  // In order: the parts after the one a NUL ends the text in add nothing.
+  bool ended = false;
+  work.Use = [&](std::size_t k, std::size_t) {
+    offsets[k + 1] = offsets[k] + (ended ? 0 : counts[k]);
+    ended = ended || nuls[k] != std::string_view::npos;
+  };
+  RunOrderedWork(work);
+  FItems.resize(offsets[parts]);
+  AdviseHugePages(FItems.data(), FItems.size() * sizeof(Item));
+  work.Make = [&](std::size_t k, std::size_t) {
+    if (offsets[k + 1] == offsets[k]) return;
+    Item* to = FItems.data() + offsets[k];
+    ScanLines(base, bounds[k], bounds[k + 1], [&](std::size_t begin, std::size_t end) {
+      *to++ = Item(begin, static_cast<std::uint32_t>(end - begin), 0);
+    });
+  };
+  work.Use = [](std::size_t, std::size_t) {};
+  RunOrderedWork(work);
+  return ended;
 }
 
 std::string TStringList::Text() const {
@@ -190,7 +309,11 @@ std::string TStringList::Text() const {
   return out;
 }
 
-bool TStringList::LoadFromFile(const std::string& path) { return SetText(ReadFileBytes(path)); }
+bool TStringList::LoadFromFile(const std::string& path) {
+  TFileBlock bytes = ReadFileBlock(path);
+  const std::size_t size = bytes.Size();
+  return SetBlock(std::shared_ptr<const char>(bytes.Release(), std::free), size);
+}
 
 void TStringList::SaveToFile(const std::string& path) const {
   TSafeFileWriter writer(path);

@@ -2,10 +2,12 @@
 //
 // Built for lists of a million lines: a loaded file stays in one block and each line is an
 // entry (position, length, value) into it; lines added or replaced later are kept on the side.
-// Reading a line gives a view that stays valid until the list is next changed.
+// Reading a line gives a view that stays valid until the list is next changed. The block is
+// never changed once loaded, so copies of the list share it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,11 @@ class TStringList {
  private:
   // A line lives in FBlock at Pos, or on the side in FSide[Pos & ~kSide] when kSide is set.
   struct Item {
+    // Left unset, so that the index of a loaded list is written only once, by the threads
+    // that find its lines (SetBlock).
+    Item() {}
+    Item(std::uint64_t pos, std::uint32_t len, std::int32_t value)
+        : Pos(pos), Len(len), Value(value) {}
     std::uint64_t Pos;
     std::uint32_t Len;
     std::int32_t Value;
@@ -85,10 +92,12 @@ class TStringList {
   static constexpr std::uint64_t kSide = std::uint64_t{1} << 63;
 
   void Check(int i, bool allowEnd = false) const;
+  // Replaces the list with the lines of the first size bytes of block, as SetText does.
+  bool SetBlock(std::shared_ptr<const char> block, std::size_t size);
   Item Store(std::string_view s);
   void Release(const Item& item);
 
-  std::string FBlock;
+  std::shared_ptr<const char> FBlock;
   std::vector<Item> FItems;
   std::vector<std::string> FSide;
   std::vector<std::uint64_t> FFreeSide;  // slots of FSide that no line uses any more

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/classes/FileStream.h"
@@ -42,6 +43,100 @@ TEST(StringList, SplitsTextAtCrLfAndCrLfAndStopsAtNul) {
     list.SetText(c.text);
     EXPECT_EQ(Lines(list), c.lines) << "text: " << testing::PrintToString(c.text);
   }
+}
+
+// The line rules read one character at a time, as they are written: each line to `line`.
+template <typename Line>
+void ForEachLinePlainly(std::string_view text, Line&& line) {
+  std::size_t start = 0;
+  bool pending = false;  // a line has begun
+  for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      line(text.substr(start, i - start));
+      pending = false;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    } else {
+      pending = true;
+    }
+  }
+  if (pending) line(text.substr(start, text.find('\0', start) - start));
+}
+
+std::vector<std::string> LinesPlainly(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachLinePlainly(text, [&](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
+TEST(StringList, SplitsTextOfEveryLengthAsTheLineRulesSay) {
+  // Line ends and NULs at every place of the 16-byte steps the loader scans in.
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', 'c'};
+  std::uint64_t state = 7;
+  const auto next = [&](std::uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    const std::size_t length = next(90);
+    for (std::size_t i = 0; i < length; ++i) text += next(200) == 0 ? '\0' : alphabet[next(7)];
+    TStringList list;
+    const bool cut = list.SetText(text);
+    ASSERT_EQ(Lines(list), LinesPlainly(text)) << testing::PrintToString(text);
+    ASSERT_EQ(cut, text.find('\0') != std::string::npos) << testing::PrintToString(text);
+  }
+}
+
+TEST(StringList, ATextLargeEnoughToBeSplitOnThreadsGivesTheSameLines) {
+  std::uint64_t state = 11;
+  const auto next = [&](std::uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  const char* const ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
+  std::string lines;
+  while (lines.size() < (std::size_t{20} << 20))
+    lines += std::string(next(200), 'x') + ends[next(5)];
+  struct Case {
+    const char* what;
+    std::string text;
+  } const cases[] = {
+      {"lines of every kind", lines},
+      {"a NUL in the middle", lines.substr(0, lines.size() / 2) + '\0' + lines},
+      {"a NUL after the first line", lines.substr(0, lines.find('\n') + 1) + '\0' + lines},
+      {"one line without an end", std::string(std::size_t{18} << 20, 'y')},
+      {"empty lines only", std::string(std::size_t{17} << 20, '\n')},
+      {"CR LF pairs only, then a last line",
+       [] {
+         std::string t;
+         for (int i = 0; i < (9 << 20); ++i) t += "\r\n";
+         return t + "last";
+       }()},
+  };
+  for (const Case& c : cases) {
+    TStringList list;
+    const bool cut = list.SetText(c.text);
+    EXPECT_EQ(cut, c.text.find('\0') != std::string::npos) << c.what;
+    int i = 0, wrong = -1;
+    ForEachLinePlainly(c.text, [&](std::string_view line) {
+      if (wrong < 0 && (i >= list.Count() || list.Get(i) != line)) wrong = i;
+      ++i;
+    });
+    EXPECT_EQ(list.Count(), i) << c.what;
+    EXPECT_EQ(wrong, -1) << c.what << ": line " << wrong;
+  }
+}
+
+TEST(StringList, ALargeTextOfLongAndShortLinesIsSplitWhole) {
+  // Large enough that the index is reserved from pieces of the text, whose lines here are far
+  // longer in its first part than in its last.
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += std::string(1000, 'L') + "\r\n";
+  for (int i = 0; i < 400000; ++i) text += i % 3 ? "s\n" : "\r";
+  TStringList list;
+  list.SetText(text);
+  EXPECT_EQ(Lines(list), LinesPlainly(text));
 }
 
 TEST(StringList, EditsKeepValuesAndOrder) {

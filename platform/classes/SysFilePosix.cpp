@@ -132,35 +132,32 @@ int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
   return err;
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
+int ReadWholeFile(const std::string& path, TFileBlock& block) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st;
   // One byte more than the size, so that the read which finds the end needs no second block:
   // growing a block of a whole list would copy it and hold both at once.
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
-    AdviseHugePages(bytes.data(), bytes.capacity());
-  }
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.capacity() == used) bytes.reserve(used + (used >> 1) + 65536);
-    bytes.resize(bytes.capacity());
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      bytes.clear();
-      return err;
+  std::size_t firstSize = 65536;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    firstSize = static_cast<std::size_t>(st.st_size) + 1;
+  int err = 0;
+  try {
+    for (;;) {
+      std::size_t room = 0;
+      void* into = block.Room(firstSize, room);
+      const ssize_t n = ::read(fd, into, room);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      block.Filled(static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
   ::close(fd);
-  bytes.resize(used);
-  return 0;
+  return err;
 }
 
 TSysFile::~TSysFile() {

@@ -89,31 +89,32 @@ int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
   return err;
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
+int ReadWholeFile(const std::string& path, TFileBlock& block) {
   HANDLE file;
   if (const int err = OpenForReading(path, file)) return err;
+  // One byte more than the size, so that the read which finds the end needs no second block.
+  std::size_t firstSize = 65536;
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(file, &size) && size.QuadPart >= 0)
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart) + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (bytes.capacity() == used) bytes.reserve(used + (used >> 1) + 65536);
-    bytes.resize(bytes.capacity());
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, kIoChunk));
-    DWORD got = 0;
-    if (!::ReadFile(file, bytes.data() + used, want, &got, nullptr)) {
-      const DWORD err = ::GetLastError();
-      ::CloseHandle(file);
-      bytes.clear();
-      return static_cast<int>(err);
+    firstSize = static_cast<std::size_t>(size.QuadPart) + 1;
+  int err = 0;
+  try {
+    for (;;) {
+      std::size_t room = 0;
+      void* into = block.Room(firstSize, room);
+      DWORD got = 0;
+      if (!::ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(room, kIoChunk)), &got,
+                      nullptr))
+        err = static_cast<int>(::GetLastError());
+      if (err != 0 || got == 0) break;
+      block.Filled(got);
     }
-    if (got == 0) break;
-    used += got;
+  } catch (...) {
+    ::CloseHandle(file);
+    throw;
   }
   ::CloseHandle(file);
-  bytes.resize(used);
-  return 0;
+  return err;
 }
 
 TSysFile::~TSysFile() {

@@ -34,7 +34,9 @@ class TempDir {
  public:
   TempDir() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("kelvaro_") + info->test_suite_name() + "_" + info->name();
+    // The process id too: the same test may run at once in another build on this machine.
+    std::string name = std::string("kelvaro_") + info->test_suite_name() + "_" + info->name() +
+                       "_" + std::to_string(::getpid());
     for (char& c : name)
       if (c == '/') c = '_';
     FPath = std::filesystem::temp_directory_path() / name;
@@ -224,6 +226,14 @@ class ReadOnlyDirectory {
   const std::filesystem::perms FOld;
   std::optional<WithoutRootRights> FAsNobody;
 };
+
+// Whether a child's peak memory is the program's own. ThreadSanitizer counts its shadow memory,
+// several times the program's, in it, so bounds on the peak do not hold there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
+#else
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
+#endif
 
 // What a piece of work run in a child process of its own came to: its exit status (-1 when a
 // signal ended it, as a sanitizer's or the system's out-of-memory end does) and the most memory

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/classes/Component.h"
+#include "platform/db/BulkRecords.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Field.h"
@@ -105,6 +106,19 @@ class TDataSet : public TComponent {
   // own a buffer. The base, for a dataset that cannot be written, raises "Field '%s' cannot
   // be modified".
   virtual void SetFieldData(TField& field, const char* value);
+
+  // A reader of fields' values on every record, for a caller that would otherwise walk from
+  // First to the end doing nothing but read those fields (see BulkRecords.h). Given only where
+  // such a walk would do nothing else: the dataset is browsing (not editing or inserting), not
+  // Filtered, without BeforeScroll, AfterScroll, OnCalcFields or calculated fields, no data
+  // link would be told of the moves (controls disabled, or no link at all), every field is a
+  // plain TStringField data field of this dataset, and the dataset's own InternalBulkRecords
+  // offers one; otherwise null, and the caller walks. countFieldsUpTo > 0 asks each record's
+  // FieldCount, counted no further than that. The reader leaves the dataset where it is: a
+  // caller that stands in for a walk ends with Last(), where the walk would have left it.
+  // REQUIRES: while the reader lives the dataset is neither moved, changed nor closed.
+  std::unique_ptr<TBulkRecords> BulkRecords(const std::vector<const TField*>& fields,
+                                            int countFieldsUpTo = 0);
 
   bool AutoCalcFields() const { return FAutoCalcFields; }
   void SetAutoCalcFields(bool value) { FAutoCalcFields = value; }
@@ -218,6 +232,12 @@ class TDataSet : public TComponent {
   virtual void InternalAddRecord(TRecordBuffer buffer, bool append);
   virtual void InternalDelete();
   virtual void InternalPost();
+  // The dataset's part of BulkRecords, asked once the host's conditions hold: a reader whose
+  // values are exactly those a walk would read, or null (the base: always null).
+  virtual std::unique_ptr<TBulkRecords> InternalBulkRecords(
+      const std::vector<const TField*>& /*fields*/, int /*countFieldsUpTo*/) {
+    return nullptr;
+  }
   // Hooks at the start of an edit, an insert or append (after the new buffer is set up) and
   // a cancel (with the cursor on the active record, before the host resyncs).
   virtual void InternalEdit() {}

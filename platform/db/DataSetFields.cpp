@@ -1,7 +1,10 @@
-// TDataSet: field objects, binding, calculated fields and bookmarks.
+// TDataSet: field objects, binding, the bulk reader's conditions, calculated fields and
+// bookmarks.
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   if (Active()) DatabaseError("Cannot perform this operation on an open dataset", this);
@@ -52,6 +55,25 @@ void TDataSet::BindFields(bool binding) {
                     this);
     field->FFieldNo = index + 1;
   }
+}
+
+std::unique_ptr<TBulkRecords> TDataSet::BulkRecords(const std::vector<const TField*>& fields,
+                                                    int countFieldsUpTo) {
+  // Each condition is something a walk would do besides fetching and reading: post or cancel
+  // an edit, run the filter, fire the scroll or calculation events, tell the views.
+  bool linked = false;
+  for (const TDataSource* source : FDataSources) linked = linked || !source->FLinks.empty();
+  const bool onlyFetchAndRead = FState == dsBrowse && !FFiltered && !BeforeScroll && !AfterScroll &&
+                                !OnCalcFields && FCalcFieldsSize == 0 &&
+                                (FDisableCount > 0 || !linked);
+  if (!onlyFetchAndRead) return nullptr;
+  for (const TField* field : fields) {
+    // A subclass of the field may give AsString a text of its own.
+    if (!field || typeid(*field) != typeid(TStringField) || field->DataSet() != this ||
+        field->FieldKind() != fkData || field->FieldNo() <= 0)
+      return nullptr;
+  }
+  return InternalBulkRecords(fields, countFieldsUpTo);
 }
 
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
