@@ -93,6 +93,14 @@ class TemporaryFilesIn {
   std::vector<std::optional<std::string>> FOld;
 };
 
+// Whether a child's peak memory is the program's own. ThreadSanitizer counts its shadow memory,
+// several times the program's, in it, so bounds on the peak do not hold there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
+#else
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
+#endif
+
 #ifdef _WIN32
 
 // What a piece of work run in a child process of its own came to.
@@ -226,14 +234,6 @@ class ReadOnlyDirectory {
   const std::filesystem::perms FOld;
   std::optional<WithoutRootRights> FAsNobody;
 };
-
-// Whether a child's peak memory is the program's own. ThreadSanitizer counts its shadow memory,
-// several times the program's, in it, so bounds on the peak do not hold there.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
-#else
-inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
-#endif
 
 // What a piece of work run in a child process of its own came to: its exit status (-1 when a
 // signal ended it, as a sanitizer's or the system's out-of-memory end does) and the most memory
