@@ -41,11 +41,10 @@ class SendJournalTest : public testing::Test {
   }
 
   const TempDir temp;
-  // A list whose name needs escaping in the journal: a TAB and a backslash.
-  // A TAB and a backslash, which the journal escapes; Windows allows no TAB in a name (and
-  // every path there has backslashes).
-  const std::string list =
-      temp.Write(kWindows ? "PLU liste.CSV" : "PLU\tliste\\1.CSV", "1,ELMA,KG,1001,,1250,1,1\r\n");
+  // A list whose name needs escaping in the journal: a TAB and a backslash. Windows allows no
+  // TAB in a name (and every path there has backslashes).
+  const std::string listName = kWindows ? "PLU liste.CSV" : "PLU\tliste\\1.CSV";
+  const std::string list = temp.Write(listName, "1,ELMA,KG,1001,,1250,1,1\r\n");
   TSendJournal journal{temp.Path("")};
 };
 
@@ -96,7 +95,10 @@ TEST_F(SendJournalTest, ASendAndItsEndingReadBackAsRecorded) {
   const std::string text = ReadFileBytes(journal.JournalPath());
   EXPECT_EQ(text.rfind("# ", 0), 0u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
-  EXPECT_NE(text.find("\tlist=" + temp.Path("") + "PLU\\tliste\\\\1.CSV\t"), std::string::npos);
+  // In the journal a backslash is doubled and a TAB written as \t.
+  std::string escaped;
+  for (const char c : list) escaped += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : std::string(1, c);
+  EXPECT_NE(text.find("\tlist=" + escaped + "\t"), std::string::npos);
   EXPECT_NE(text.find("\nend\tid=" + send.Id + "\t"), std::string::npos);
 }
 
@@ -111,8 +113,10 @@ TEST_F(SendJournalTest, RecentSendsComeNewestFirstEachWithItsOwnEnding) {
   ASSERT_EQ(Ids(all), (std::vector<std::string>{third.Id, second.Id, first.Id}));
   EXPECT_EQ(SendResultText(all[0]), "ok");
   EXPECT_EQ(SendResultText(all[1]), "no ending recorded");
-  EXPECT_EQ(HistoryLine(all[2]), first.Time + "  " + temp.Path("") +
-                                     "PLU\\tliste\\1.CSV  2 PLUs  failed (exit status 7)");
+  // For people a TAB shows as \t, a backslash as it is.
+  const std::string shown = kWindows ? listName : "PLU\\tliste\\1.CSV";
+  EXPECT_EQ(HistoryLine(all[2]),
+            first.Time + "  " + temp.Path("") + shown + "  2 PLUs  failed (exit status 7)");
 }
 
 TEST(SendResult, SaysWhatTheSendCameTo) {
