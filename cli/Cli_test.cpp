@@ -465,8 +465,7 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(Pludat(), fromList);
   // Standard input leaves no copy behind.
-  const TRun inTmp =
-      Run({"check", "-"}, "TMPDIR=" + Quoted((dir / "path").string()), "list.csv");
+  const TRun inTmp = Run({"check", "-"}, "TMPDIR=" + Quoted((dir / "path").string()), "list.csv");
   EXPECT_EQ(inTmp.out, fromFile.out);
   EXPECT_TRUE(fs::is_empty(dir / "path"));
 }
@@ -612,8 +611,10 @@ TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
       {"a signal", "kill -TERM $$\n", 7, "", "kelvaro-cli: gonder.bat failed (exit status 143)\n",
        143, "", "failed (exit status 143)"},
   };
+  std::size_t sends = 0;
   for (const auto& c : cases) {
     if (kWindows && !c.bat) continue;
+    ++sends;
     WriteGonderBat(kWindows ? c.bat : c.gonder);
     const TRun run = Run({"export", "--send", "--wait", "list.csv"});
     EXPECT_EQ(run.status, c.status) << c.what;
@@ -643,16 +644,16 @@ TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
   EXPECT_EQ(SendResultText(Journal().RecentSends(1).at(0)), "gonder.bat not found");
 
   // Without --wait the command does not wait, and the ending stays unrecorded.
-  WriteGonderBat("echo ran > ran\n");
+  WriteGonderBat(kWindows ? "@echo ran> ran\r\n" : "echo ran > ran\n");
   const TRun detached = Run({"export", "--send", "-"}, "", "list.csv");
   EXPECT_EQ(detached.status, 0) << detached.err;
   EXPECT_EQ(detached.out, "");
-  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
+  EXPECT_EQ(WaitForLine(work / "ran"), kWindows ? "ran\r\n" : "ran\n");
   const TSendEntry last = Journal().RecentSends(1).at(0);
   EXPECT_EQ(last.Send.ListPath, "-");  // standard input, its digest taken from its copy
   EXPECT_EQ(last.Send.ListSha256, Sha256Hex(kSentList));
   EXPECT_EQ(SendResultText(last), "no ending recorded");
-  EXPECT_EQ(Journal().Sends().size(), 5u);
+  EXPECT_EQ(Journal().Sends().size(), sends + 2);  // and the not-found and detached ones
 }
 
 // The journal is the record, not the send: a folder that cannot be written is said on stderr,
@@ -725,7 +726,8 @@ TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
   EXPECT_EQ(unreadable.status, 4);
   EXPECT_EQ(unreadable.out, "");
   EXPECT_EQ(unreadable.err, "kelvaro-cli: Cannot open file \"" +
-                                (dir / "bin" / "Gonderim.log").string() + "\". Is a directory\n");
+                                (dir / "bin" / "Gonderim.log").string() + "\". " +
+                                FaultText(TFault::IsADirectory) + "\n");
 }
 
 TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
@@ -743,9 +745,9 @@ TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
   ASSERT_EQ(Run({"export", "--send", "--wait", "list.csv"}).status, 0);
   run = Run({"diff", "list.csv"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(std::regex_match(
-      run.out, std::regex("compared with the last send: .*  " + RegexQuoted((work / "list.csv").string()) +
-                          "  4 PLUs  ok\nno changes\n")))
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("compared with the last send: .*  " +
+                                                   RegexQuoted((work / "list.csv").string()) +
+                                                   "  4 PLUs  ok\nno changes\n")))
       << run.out;
 
   // A send that failed did not reach the scales: the comparison stays with the good one.
