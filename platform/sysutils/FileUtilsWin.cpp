@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/sysutils/AnsiText.h"
@@ -20,8 +22,8 @@ std::string ExpandFileName(const std::string& path) {
   const std::wstring wide = AnsiToWide(path);
   std::vector<wchar_t> full(MAX_PATH);
   for (;;) {
-    const DWORD n = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(),
-                                       nullptr);
+    const DWORD n =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0) return path;
     if (n < full.size()) return WideToAnsi(std::wstring_view(full.data(), n));
     full.resize(n);
@@ -29,9 +31,9 @@ std::string ExpandFileName(const std::string& path) {
 }
 
 int CreateFileIfAbsent(const std::string& path) {
-  const HANDLE file = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
   ::CloseHandle(file);
   return 0;
@@ -82,9 +84,9 @@ bool DirectoryIsWritable(const std::string& dir) {
   const std::string probe = WithTrailingSeparator(dir) + ".kelvaro-write-probe-" +
                             std::to_string(::GetCurrentProcessId()) + "-" +
                             std::to_string(::GetTickCount64());
-  const HANDLE file = ::CreateFileW(AnsiToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                    nullptr);
+  const HANDLE file =
+      ::CreateFileW(AnsiToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(file);
   return true;
@@ -119,6 +121,46 @@ std::string UserApplicationFolder(const std::string& name) {
   return UserConfigFolder() + name + '\\';
 }
 
+namespace {
+
+// The C runtime's errno for the file errors this program reports, where the system (Wine, an
+// older Windows) has no text of its own; 0 for any other.
+int CRuntimeErrno(int error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case 336:
+      return EISDIR;  // ERROR_DIRECTORY_NOT_SUPPORTED, missing from older MinGW headers
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 std::string SysErrorMessage(int errorNumber) {
-  return Win32ErrorMessage(static_cast<unsigned long>(errorNumber));
+  const std::string text = Win32ErrorMessage(static_cast<unsigned long>(errorNumber));
+  // "error N" is Win32ErrorMessage's stand-in for a code without a text: the C runtime's words
+  // for the same fault (as a POSIX system gives them) say more.
+  if (text != "error " + std::to_string(static_cast<unsigned long>(errorNumber))) return text;
+  const int e = CRuntimeErrno(errorNumber);
+  return e != 0 ? std::string(std::strerror(e)) : text;
 }

@@ -63,6 +63,9 @@ TEST(FileUtils, SysErrorMessageIsTheSystemsTextWithoutItsEnd) {
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
   EXPECT_FALSE(text.ends_with(".")) << text;
   EXPECT_EQ(SysErrorMessage(0x2FFFFFFF), "error 805306367");  // a code without a text
+  // A file error says what it is even where the system has no text for it (Wine has none for
+  // ERROR_DIRECTORY_NOT_SUPPORTED): then in the C runtime's words.
+  EXPECT_NE(SysErrorMessage(336), "error 336");
 }
 
 TEST(FileUtils, DirectoryIsWritableOnlyForAnExistingDirectory) {
