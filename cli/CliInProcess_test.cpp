@@ -1,7 +1,9 @@
 // The command line run in this process, where its streams can be made to fail or never end
 // and its memory be bounded.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <sstream>
@@ -46,6 +48,7 @@ class TFull : public std::streambuf {
 }  // namespace
 
 TEST(CliInProcess, AnEndlessStandardInputIsRefusedWithinBoundedMemory) {
+  SKIP_ON_WINDOWS("no fork, to measure a child's memory");
   const TempDir dir;
   const TemporaryFilesIn temp(dir.Dir());
   constexpr std::uint64_t kLimit = 256 * kMiB;
@@ -71,6 +74,8 @@ TEST(CliInProcess, AnEndlessStandardInputIsRefusedWithinBoundedMemory) {
 TEST(CliInProcess, AListTooLargeForTheMemoryIsSaidSoInWords) {
 #if defined(KELVARO_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit here allows";
+#elif defined(_WIN32)
+  SKIP_ON_WINDOWS("no fork, and no limit on a process's memory");
 #else
   const TempDir dir;
   // Sparse: 300 MB that take no room, under the list's limit, over the memory's.

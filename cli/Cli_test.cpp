@@ -2,20 +2,26 @@
 // so that its settings file and its program directory (searched first for gonder.bat) are
 // the test's own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/sysutils/Sha256.h"
+#include "platform/sysutils/TestSystem.h"
 #include "plu/SendJournal.h"
 
 namespace fs = std::filesystem;
@@ -35,28 +41,51 @@ class CliTest : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* sub : {"bin", "work", "path"}) fs::create_directories(dir / sub);
-    fs::copy_file(KELVARO_CLI, dir / "bin" / "kelvaro-cli");
+    fs::copy_file(KELVARO_CLI, Program());
     WriteFileBytes((work / "PLU.CSV").string(), "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n");
   }
-  static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+  static std::string Quoted(const std::string& s) {
+    return kWindows ? '"' + s + '"' : "'" + s + "'";
+  }
+  fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
-  // Runs kelvaro-cli in work/, with PATH holding only path/ and env's assignments
-  // ("LANG=tr_TR.UTF-8") added; its standard input is what the shell command input writes
-  // ("cat PLU.CSV"), else empty; its standard output goes to output when given.
+  // Runs kelvaro-cli in work/, with PATH holding only path/ (on Windows also the system's
+  // directory, for cmd.exe) and env's assignments ("LC_ALL= LANG=tr_TR.UTF-8") added; its
+  // standard input comes through a pipe from the file input of work/ ("PLU.CSV"), else it is
+  // empty; its standard output goes to output when given.
   TRun Run(const std::vector<std::string>& args, const std::string& env = "",
            const std::string& input = "", const std::string& output = "") const {
-    std::string command = "cd " + Quoted(work.string()) + " && " +
-                          (input.empty() ? "" : input + " | ") +
-                          "PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
-                          Quoted((dir / "bin" / "kelvaro-cli").string());
+    std::string command;
+    if (kWindows) {
+      command = "cd /d " + Quoted(work.string()) + " && set " +
+                Quoted("PATH=" + (dir / "path").string() + ";C:\\windows\\system32");
+      for (std::size_t at = 0; at < env.size();) {
+        const std::size_t end = std::min(env.find(' ', at), env.size());
+        command += " && set " + Quoted(env.substr(at, end - at));
+        at = end + 1;
+      }
+      command += " && " + (input.empty() ? "" : "type " + Quoted(input) + " | ") +
+                 Quoted(Program().string());
+    } else {
+      command = "cd " + Quoted(work.string()) + " && " +
+                (input.empty() ? "" : "cat " + Quoted(input) + " | ") +
+                "PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
+                Quoted(Program().string());
+    }
     for (const auto& arg : args) command += " " + Quoted(arg);
-    if (input.empty()) command += " </dev/null";
+    if (input.empty()) command += kWindows ? " <NUL" : " </dev/null";
     command += " >" + (output.empty() ? Quoted((dir / "out").string()) : output) + " 2>" +
                Quoted((dir / "err").string());
+    // cmd.exe /c drops the first and the last quote of a line that starts with one.
+    if (kWindows) command = '"' + command + '"';
     fs::remove(dir / "out");
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            fs::exists(dir / "out") ? ReadFileBytes((dir / "out").string()) : "",
+#ifdef _WIN32
+    const int exitCode = status;
+#else
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return {exitCode, fs::exists(dir / "out") ? ReadFileBytes((dir / "out").string()) : "",
             ReadFileBytes((dir / "err").string())};
   }
   // The line a detached script writes, once it is there (generous: a loaded machine is slow).
@@ -67,6 +96,20 @@ class CliTest : public testing::Test {
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    return text;
+  }
+  // text as a regular expression that matches it alone (a Windows path has backslashes).
+  static std::string RegexQuoted(const std::string& text) {
+    std::string quoted;
+    for (const char c : text) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) quoted += '\\';
+      quoted += c;
+    }
+    return quoted;
+  }
+  // Output of a batch file, its line ends as on Linux (cmd.exe's echo ends lines with CR LF).
+  static std::string WithoutCr(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
   }
   std::string Pludat() const { return ReadFileBytes((work / "PLUDAT").string()); }
@@ -100,11 +143,13 @@ TEST_F(CliTest, AListThatCannotBeReadFailsWithItsReasonAndKeepsTheOldPludat) {
       {"missing list",
        [](const fs::path&) {},
        {"export", "nope.csv"},
-       "Cannot open file \"" + (work / "nope.csv").string() + "\". No such file or directory"},
+       "Cannot open file \"" + (work / "nope.csv").string() + "\". " +
+           FaultText(TFault::NoSuchFile)},
       {"a directory",
        [](const fs::path& w) { fs::create_directory(w / "list.d"); },
        {"show", "list.d"},
-       "Cannot open file \"" + (work / "list.d").string() + "\". Is a directory"},
+       "Cannot open file \"" + (work / "list.d").string() + "\". " +
+           FaultText(TFault::IsADirectory)},
       {"a device that never ends",
        [](const fs::path&) {},
        {"check", "/dev/zero"},
@@ -124,6 +169,7 @@ TEST_F(CliTest, AListThatCannotBeReadFailsWithItsReasonAndKeepsTheOldPludat) {
        "Dosya bulunamadi... (the configured list \"PLU.CSV\"; see kelvaro-cli config)"},
   };
   for (const auto& c : cases) {
+    if (kWindows && c.args.back() == "/dev/zero") continue;  // Windows has no such device
     WriteFileBytes((work / "PLUDAT").string(), "old");
     c.setUp(work);
     const TRun run = Run(c.args);
@@ -138,8 +184,8 @@ TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() +
-                         "\". Is a directory\n");
+  EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() + "\". " +
+                         FaultText(TFault::IsADirectory) + "\n");
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
 }
 
@@ -159,13 +205,14 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenFails) {
 }
 
 TEST_F(CliTest, SendStartsTheProgramDirectorysBatchFileInTheCurrentDirectory) {
-  WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo \"bin $(pwd)\" > ran\n");
+  WriteFileBytes((dir / "bin" / "gonder.bat").string(),
+                 ScriptFor("echo \"bin $(pwd)\" > ran\n", "@echo bin %CD%> ran\r\n"));
   WriteFileBytes((work / "gonder.bat").string(), "echo work > ran\n");
   const TRun run = Run({"export", "--send", "PLU.CSV"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Pludat(), kWorkedExample);
-  EXPECT_EQ(WaitForLine(work / "ran"), "bin " + work.string() + "\n");
+  EXPECT_EQ(WaitForLine(work / "ran"), "bin " + work.string() + (kWindows ? "\r\n" : "\n"));
 }
 
 TEST_F(CliTest, SendWithoutBatchFileKeepsPludatAndSaysSo) {
@@ -177,11 +224,10 @@ TEST_F(CliTest, SendWithoutBatchFileKeepsPludatAndSaysSo) {
 
 TEST_F(CliTest, SendWithUnreadableBatchFileSaysItCouldNotStart) {
   WriteFileBytes((work / "gonder.bat").string(), "true\n");
-  fs::permissions(work / "gonder.bat", fs::perms::none);
   AllowEveryone(dir);
   AllowEveryone(work);
   AllowEveryone(dir / "bin");  // the settings, and the send journal, stay beside the program
-  const WithoutRootRights asNobody;
+  const UnreadableFile locked(work / "gonder.bat");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "kelvaro-cli: gonder.bat baslatilamadi...\n");
@@ -302,6 +348,10 @@ TEST_F(CliTest, ShowPrintsTheGridsColumnsWithTheUsersDecimalSeparator) {
   WriteFileBytes((work / "list.csv").string(),
                  "1,\"ELMA, STARKING\",KG,1001,,1250,1,1\r\n"
                  "2,\xC7\xDDLEK,KG,1002,,abc,1,0\r\n");
+#ifdef _WIN32
+  // Windows keeps the separator in the user's regional settings.
+  std::optional<TRegionalDecimalSeparator> regional(std::in_place, L",");
+#endif
   const TRun run = Run({"show", "list.csv"}, "LC_ALL= LC_NUMERIC= LANG=tr_TR.UTF-8");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -309,6 +359,9 @@ TEST_F(CliTest, ShowPrintsTheGridsColumnsWithTheUsersDecimalSeparator) {
             "Sıra No  Adı             Flag  UrunKodu  Fiyatı\n"
             "1        ELMA, STARKING  1     1001      12,50\n"
             "2        ÇİLEK           0     1002      abc\n");
+#ifdef _WIN32
+  regional.emplace(L".");
+#endif
   EXPECT_NE(Run({"show"}, "LC_ALL=C").out.find("1001      12.50\n"), std::string::npos);
 }
 
@@ -397,22 +450,22 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
   WriteFileBytes((work / "list.csv").string(),
                  "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,KASAR PEYNIRI TAM YAGLI,KG,1002,,0,1,1\r\n");
   const TRun fromFile = Run({"check", "list.csv"});
-  const TRun fromPipe = Run({"check", "-"}, "", "cat list.csv");
+  const TRun fromPipe = Run({"check", "-"}, "", "list.csv");
   EXPECT_EQ(fromPipe.status, 1);
   EXPECT_EQ(fromPipe.out, fromFile.out);
   EXPECT_EQ(fromPipe.err, "");
-  EXPECT_EQ(Run({"check", "/dev/stdin"}, "", "cat list.csv").out, fromFile.out);
-  EXPECT_EQ(Run({"show", "--", "-"}, "", "cat list.csv").out, Run({"show", "list.csv"}).out);
+  if (!kWindows)  // no /dev/stdin there
+    EXPECT_EQ(Run({"check", "/dev/stdin"}, "", "list.csv").out, fromFile.out);
+  EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
 
   ASSERT_EQ(Run({"export", "list.csv"}).status, 0);
   const std::string fromList = Pludat();
   fs::remove(work / "PLUDAT");
-  const TRun exported = Run({"export", "-"}, "", "cat list.csv");
+  const TRun exported = Run({"export", "-"}, "", "list.csv");
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(Pludat(), fromList);
   // Standard input leaves no copy behind.
-  const TRun inTmp =
-      Run({"check", "-"}, "TMPDIR=" + Quoted((dir / "path").string()), "cat list.csv");
+  const TRun inTmp = Run({"check", "-"}, "TMPDIR=" + Quoted((dir / "path").string()), "list.csv");
   EXPECT_EQ(inTmp.out, fromFile.out);
   EXPECT_TRUE(fs::is_empty(dir / "path"));
 }
@@ -420,7 +473,8 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
 // A scheduled export --check --send never sends a broken or empty list: nothing is written,
 // nothing is started. A plain export sends what the list holds, nothing included.
 TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
-  WriteFileBytes((dir / "bin" / "gonder.bat").string(), "echo ran > ran\n");
+  WriteFileBytes((dir / "bin" / "gonder.bat").string(),
+                 ScriptFor("echo ran > ran\n", "@echo ran> ran\r\n"));
   const struct {
     const char* what;
     std::string csv;
@@ -461,7 +515,7 @@ TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
   const TRun plain = Run({"export", "--send", "empty.csv"});
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(Pludat(), "");
-  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
+  EXPECT_EQ(WithoutCr(WaitForLine(work / "ran")), "ran\n");
 }
 
 TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {
@@ -490,6 +544,7 @@ TEST_F(CliTest, ExportCheckWritesWhatExportWritesWhenThereAreNoErrors) {
 }  // namespace
 
 TEST_F(CliTest, SettingsLieBesideTheProgramUnlessItsFolderMayNotBeWritten) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   // As root the folder's mode stops nothing: the runs are made as nobody then, in folders
   // open to nobody.
   AllowEveryone(dir);
@@ -546,19 +601,24 @@ TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
     int journalStatus;
     std::string journalOutput;
     std::string result;
+    const char* bat = nullptr;  // nullptr: Windows cannot end a batch file so
   } cases[] = {
       {"success", "echo copied PLUDAT\n", 0, "copied PLUDAT\ngonder.bat ended: exit status 0\n", "",
-       0, "copied PLUDAT", "ok"},
+       0, "copied PLUDAT", "ok", "@echo copied PLUDAT\r\n"},
       {"failure", "echo no scale\nexit 7\n", 7, "no scale\n",
-       "kelvaro-cli: gonder.bat failed (exit status 7)\n", 7, "no scale", "failed (exit status 7)"},
+       "kelvaro-cli: gonder.bat failed (exit status 7)\n", 7, "no scale", "failed (exit status 7)",
+       "@echo no scale\r\n@exit 7\r\n"},
       {"a signal", "kill -TERM $$\n", 7, "", "kelvaro-cli: gonder.bat failed (exit status 143)\n",
        143, "", "failed (exit status 143)"},
   };
+  std::size_t sends = 0;
   for (const auto& c : cases) {
-    WriteGonderBat(c.gonder);
+    if (kWindows && !c.bat) continue;
+    ++sends;
+    WriteGonderBat(kWindows ? c.bat : c.gonder);
     const TRun run = Run({"export", "--send", "--wait", "list.csv"});
     EXPECT_EQ(run.status, c.status) << c.what;
-    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(WithoutCr(run.out), c.out) << c.what;
     EXPECT_EQ(run.err, c.err) << c.what;
 
     const TSendEntry sent = Journal().RecentSends(1).at(0);
@@ -584,21 +644,22 @@ TEST_F(CliTest, ExportSendWaitSaysHowGonderBatEndedAndTheJournalKeepsIt) {
   EXPECT_EQ(SendResultText(Journal().RecentSends(1).at(0)), "gonder.bat not found");
 
   // Without --wait the command does not wait, and the ending stays unrecorded.
-  WriteGonderBat("echo ran > ran\n");
-  const TRun detached = Run({"export", "--send", "-"}, "", "cat list.csv");
+  WriteGonderBat(kWindows ? "@echo ran> ran\r\n" : "echo ran > ran\n");
+  const TRun detached = Run({"export", "--send", "-"}, "", "list.csv");
   EXPECT_EQ(detached.status, 0) << detached.err;
   EXPECT_EQ(detached.out, "");
-  EXPECT_EQ(WaitForLine(work / "ran"), "ran\n");
+  EXPECT_EQ(WaitForLine(work / "ran"), kWindows ? "ran\r\n" : "ran\n");
   const TSendEntry last = Journal().RecentSends(1).at(0);
   EXPECT_EQ(last.Send.ListPath, "-");  // standard input, its digest taken from its copy
   EXPECT_EQ(last.Send.ListSha256, Sha256Hex(kSentList));
   EXPECT_EQ(SendResultText(last), "no ending recorded");
-  EXPECT_EQ(Journal().Sends().size(), 5u);
+  EXPECT_EQ(Journal().Sends().size(), sends + 2);  // and the not-found and detached ones
 }
 
 // The journal is the record, not the send: a folder that cannot be written is said on stderr,
 // and PLUDAT goes out as ever, with the status it would have had.
 TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   // Ayarlar.ini beside the program keeps the settings, and the journal, there.
   WriteFileBytes((dir / "bin" / "Ayarlar.ini").string(), "[Settings]\r\nDY=PLU.CSV\r\n");
   WriteGonderBat("echo sent > sent\n");
@@ -631,9 +692,9 @@ TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
   fs::remove(work / "gonder.bat");
   Run({"export", "--send", "PLU.CSV"});
   const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
-  const std::string list = "  " + (work / "list.csv").string() + "  4 PLUs  ";
+  const std::string list = "  " + RegexQuoted((work / "list.csv").string()) + "  4 PLUs  ";
   const std::vector<std::string> lines = {
-      time + "  " + (work / "PLU.CSV").string() + "  1 PLU  gonder.bat not found",
+      time + "  " + RegexQuoted((work / "PLU.CSV").string()) + "  1 PLU  gonder.bat not found",
       time + list + "ok",
       time + list + "failed \\(exit status 7\\)",
       time + list + "ok",
@@ -665,7 +726,8 @@ TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
   EXPECT_EQ(unreadable.status, 4);
   EXPECT_EQ(unreadable.out, "");
   EXPECT_EQ(unreadable.err, "kelvaro-cli: Cannot open file \"" +
-                                (dir / "bin" / "Gonderim.log").string() + "\". Is a directory\n");
+                                (dir / "bin" / "Gonderim.log").string() + "\". " +
+                                FaultText(TFault::IsADirectory) + "\n");
 }
 
 TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
@@ -683,9 +745,9 @@ TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
   ASSERT_EQ(Run({"export", "--send", "--wait", "list.csv"}).status, 0);
   run = Run({"diff", "list.csv"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(std::regex_match(
-      run.out, std::regex("compared with the last send: .*  " + (work / "list.csv").string() +
-                          "  4 PLUs  ok\nno changes\n")))
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("compared with the last send: .*  " +
+                                                   RegexQuoted((work / "list.csv").string()) +
+                                                   "  4 PLUs  ok\nno changes\n")))
       << run.out;
 
   // A send that failed did not reach the scales: the comparison stays with the good one.
@@ -702,7 +764,7 @@ TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
             "1003  removed  \"AYVA\"\n"
             "5 changes: 1 added, 1 removed, 1 price, 1 name, 1 flag\n");
   EXPECT_EQ(run.err, "");
-  run = Run({"diff", "--tsv", "-"}, "", "cat next.csv");
+  run = Run({"diff", "--tsv", "-"}, "", "next.csv");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "name\t1001\tELMA\tELMA AMASYA\nprice\t1002\t990\t1090\nflag\t1004\t0\t1\n"

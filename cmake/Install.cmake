@@ -5,6 +5,12 @@
 # their headers and the CMake package file behind find_package(Kelvaro)). CPack turns them
 # into the packages "kelvaro" and "kelvaro-dev".
 
+# The Windows build installs the folder that a shop unpacks instead (cmake/InstallWindows.cmake).
+if(WIN32)
+  include(cmake/InstallWindows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

@@ -404,6 +404,7 @@ TEST(Editing, FailedSaveToNewFileKeepsTheOldNameAndMark) {
 }
 
 TEST(Editing, FailedWriteBackLeavesTheOldFileWhole) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   TempDir dir;
   std::string big;
   for (int i = 0; i < 2000; ++i) big += "line number " + std::to_string(i) + "\r\n";
@@ -461,7 +462,8 @@ TEST(Editing, AWriteBackThatWouldCutTheFileAtItsNulIsRefusedAndLeavesItWhole) {
   TempDir dir;
   const std::string bytes("ab\r\ncd\0ef\r\ngh\r\n", 15);  // loads as the lines ab and cd
   const std::string path = dir.Path("d.csv"), link = dir.Path("link.csv");
-  std::filesystem::create_symlink(path, link);
+  // (Windows's symbolic links need rights that a shop's user lacks, and Wine makes none.)
+  if (!kWindows) std::filesystem::create_symlink(path, link);
   struct Case {
     const char* what;
     std::function<void(Sdf&)> write;
@@ -473,6 +475,7 @@ TEST(Editing, AWriteBackThatWouldCutTheFileAtItsNulIsRefusedAndLeavesItWhole) {
       {"save to a link to it", [&](Sdf& ds) { ds.SaveToNewFile(link); }, link},
   };
   for (const auto& c : cases) {
+    if (kWindows && c.named == link) continue;
     dir.Write("d.csv", bytes);
     Sdf ds;
     ds.SetFileName(path);
@@ -512,6 +515,7 @@ TEST(Editing, ACutListIsSavedToAnotherFileAndThenWrittenThere) {
 }
 
 TEST(Editing, WriteBackOfAWritableListInADirectoryThatIsNotIsDoneInPlace) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   // A shared folder where the shop may edit the list but not create files.
   TempDir dir;
   const std::string path = dir.Write("d.csv", "a\r\nb\r\n");

@@ -2,9 +2,6 @@
 // record buffers, fetching and field reads.
 #include "datasets/FixedFormatDataSet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -52,11 +49,9 @@ void TFixedFormatDataSet::InternalOpen() {
   CurrentIndex = -1;
   LinesModified_ = false;
   if (!FFileMustExist && !FileExists(FFileName)) {
-    const int fd = ::open(FFileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (const int err = CreateFileIfAbsent(FFileName))
       throw EFCreateError(Format("Cannot create file \"%s\". %s", ExpandFileName(FFileName).c_str(),
-                                 SysErrorMessage(errno).c_str()));
-    ::close(fd);
+                                 SysErrorMessage(err).c_str()));
   }
   FTextEndedAtNul = RecordLines.LoadFromFile(FFileName);
   FLoaded = true;

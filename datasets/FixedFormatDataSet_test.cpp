@@ -190,7 +190,7 @@ TEST(FixedFormatDataSet, OpenFailuresNameTheFileAndLeaveTheDatasetClosed) {
   TFixedFormatDataSet ds;
   ds.SetFileName(missing);
   EXPECT_EQ(ErrorOf([&] { ds.Open(); }),
-            "Cannot open file \"" + missing + "\". No such file or directory");
+            "Cannot open file \"" + missing + "\". " + FaultText(TFault::NoSuchFile));
   EXPECT_FALSE(ds.Active());
   EXPECT_FALSE(std::filesystem::exists(missing));
 }

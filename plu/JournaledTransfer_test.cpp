@@ -41,15 +41,26 @@ TEST_F(JournaledTransferTest, TheSendIsRecordedBeforeTheStartAndItsEndingOnceKno
     std::string output;
     const char* result;
   } cases[] = {
-      {"success", "echo copied PLUDAT\nexit 0\n", TLaunchResult::Started, 0, "copied PLUDAT", "ok"},
+      {"success",
+       kWindows ? "@echo off\r\necho copied PLUDAT\r\nexit 0\r\n" : "echo copied PLUDAT\nexit 0\n",
+       TLaunchResult::Started, 0, "copied PLUDAT", "ok"},
       // The send's record is there before the start: this is the journal's second.
-      {"failure", "grep -c '^send' journal/Gonderim.log\necho no scale\nexit 7\n",
+      {"failure",
+       kWindows ? "@echo off\r\nset n=0\r\n"
+                  "for /f \"tokens=1\" %%k in (journal\\Gonderim.log) do "
+                  "if \"%%k\"==\"send\" set /a n+=1 >nul\r\n"
+                  "echo %n%\r\necho no scale\r\nexit 7\r\n"
+                : "grep -c '^send' journal/Gonderim.log\necho no scale\nexit 7\n",
        TLaunchResult::Started, 7, "2\nno scale", "failed (exit status 7)"},
       {"a signal", "kill -TERM $$\n", TLaunchResult::Started, 143, "", "failed (exit status 143)"},
       {"no gonder.bat", std::nullopt, TLaunchResult::NotFound, kNotStartedStatus, "",
        "gonder.bat not found"},
   };
+  std::size_t sends = 0;
   for (const auto& c : cases) {
+    // Windows ends a process with an exit code, never a signal: that case is POSIX's alone.
+    if (kWindows && c.status == 143) continue;
+    ++sends;
     fs::remove("gonder.bat");
     if (c.gonder) WriteFileBytes("gonder.bat", *c.gonder);
     TJournaledTransfer transfer(Journal());
@@ -74,10 +85,11 @@ TEST_F(JournaledTransferTest, TheSendIsRecordedBeforeTheStartAndItsEndingOnceKno
     EXPECT_EQ(last.Ending->Output, c.output) << c.what;
     EXPECT_EQ(SendResultText(last), c.result) << c.what;
   }
-  EXPECT_EQ(Journal().Sends().size(), std::size(cases));
+  EXPECT_EQ(Journal().Sends().size(), sends);
 }
 
 TEST_F(JournaledTransferTest, AJournalThatCannotBeWrittenStopsNothing) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   WriteFileBytes("PLUDAT", "WHFA1001\t\r\n");
   WriteFileBytes("gonder.bat", "cp PLUDAT sent\nexit 0\n");
   // As root the run is made as nobody, who may write the working directory but not the

@@ -35,6 +35,7 @@ int ExportList(const std::string& csv, const std::string& pludat, std::string* e
 }
 
 TEST(LargeInputTest, AHundredMegabyteLineIsRefusedClearlyAndKeepsTheOldPluDat) {
+  SKIP_ON_WINDOWS("without fork one piece of work's peak memory cannot be measured apart");
   TempDir dir;
   const std::string csv = dir.Write(
       "PLU.CSV", "1," + std::string(100'000'000, 'A') + ",KG,1001,,1250,1,1\r\n2,ELMA\r\n");
@@ -57,6 +58,7 @@ TEST(LargeInputTest, AHundredMegabyteLineIsRefusedClearlyAndKeepsTheOldPluDat) {
 }
 
 TEST(LargeInputTest, ABinaryFileIsExportedAsLinesWithoutFault) {
+  SKIP_ON_WINDOWS("without fork one piece of work's peak memory cannot be measured apart");
   TempDir dir;
   std::mt19937 random(20261223);
   std::string bytes(4 * kMiB, '\0');
@@ -80,6 +82,7 @@ TEST(LargeInputTest, ABinaryFileIsExportedAsLinesWithoutFault) {
 }
 
 TEST(LargeInputTest, TenMillionEmptyLinesOpenAndReachTheEndWithinBoundedMemory) {
+  SKIP_ON_WINDOWS("without fork one piece of work's peak memory cannot be measured apart");
   TempDir dir;
   constexpr int kLines = 10'000'000;
   std::string bytes;

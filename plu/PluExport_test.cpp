@@ -123,10 +123,10 @@ TEST_F(PluExportTest, CreateFailureNamesTheFileAndLeavesNoTrace) {
   fs::create_directory(dir / "PLUDAT");
   struct Case {
     fs::path target;
-    const char* reason;
+    std::string reason;
   } const cases[] = {
-      {dir / "PLUDAT", "Is a directory"},
-      {dir / "missing" / "PLUDAT", "No such file or directory"},
+      {dir / "PLUDAT", FaultText(TFault::IsADirectory)},
+      {dir / "missing" / "PLUDAT", FaultText(TFault::NoSuchFolder)},
   };
   for (const auto& c : cases) {
     try {
@@ -142,6 +142,7 @@ TEST_F(PluExportTest, CreateFailureNamesTheFileAndLeavesNoTrace) {
 }
 
 TEST_F(PluExportTest, WriteFailureMidWalkKeepsTheOldFileExactly) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   // Enough records that the export writes while it walks, not only at its end.
   std::string csv;
   for (int i = 1; i <= 20000; ++i)

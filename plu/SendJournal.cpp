@@ -36,18 +36,35 @@ std::mutex& TimeMutex() {
   return mutex;
 }
 
+// The days from 1970-01-01 to the date of t (a proleptic Gregorian calendar).
+long DaysFromEpoch(const std::tm& t) {
+  const long year = t.tm_year + 1900L - (t.tm_mon < 2);
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const long yearOfEra = year - era * 400;
+  const long dayOfYear = (153L * (t.tm_mon + (t.tm_mon > 1 ? -2 : 10)) + 2) / 5 + t.tm_mday - 1;
+  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
 std::string LocalTimeNow() {
   const std::time_t now = std::time(nullptr);
   char text[40] = "";
+  long offsetMinutes = 0;
   {
     const std::lock_guard<std::mutex> lock(TimeMutex());
-    if (const std::tm* local = std::localtime(&now))
-      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", local);
+    const std::tm* local = std::localtime(&now);
+    if (!local) return "";
+    const std::tm localTime = *local;
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &localTime);
+    // The offset from the two clocks, not strftime's %z, which Windows's C runtime gives as
+    // the zone's name.
+    if (const std::tm* utc = std::gmtime(&now))
+      offsetMinutes = (DaysFromEpoch(localTime) - DaysFromEpoch(*utc)) * 1440 +
+                      (localTime.tm_hour - utc->tm_hour) * 60L + (localTime.tm_min - utc->tm_min);
   }
-  std::string iso = text;
-  // ISO 8601 writes the offset +03:00, strftime +0300.
-  if (iso.size() > 4) iso.insert(iso.size() - 2, ":");
-  return iso;
+  // ISO 8601's offset: +03:00.
+  const long size = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  return Format("%s%c%02ld:%02ld", text, offsetMinutes < 0 ? '-' : '+', size / 60, size % 60);
 }
 
 // UTC to the millisecond, never the same twice in a process, and a random tail for other
@@ -203,9 +220,9 @@ void DescribeFile(const std::string& path, std::int64_t& bytes, std::string& sha
   }
 }
 
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
+// The folder with its last separator (the system's), "" as it stands.
+std::string WithSlash(const std::string& folder) {
+  return folder.empty() ? folder : InDirectory(folder, "");
 }
 
 }  // namespace
@@ -355,7 +372,7 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
   if (last == entries.rend()) return std::nullopt;
   const TSendRecord& send = last->Send;
   // A name from the journal never leads out of the copies' folder.
-  if (send.Copy.empty() || send.Copy.find('/') != std::string::npos)
+  if (send.Copy.empty() || !ExtractFilePath(send.Copy).empty())
     throw ESendJournalError(
         Format("The PLUDAT of the last send (%s) was not kept", send.Time.c_str()));
   const std::string path = CopiesFolder() + send.Copy;

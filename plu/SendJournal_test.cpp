@@ -9,6 +9,7 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/Environment.h"
 #include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Sha256.h"
 #include "settings/Settings.h"
@@ -40,8 +41,10 @@ class SendJournalTest : public testing::Test {
   }
 
   const TempDir temp;
-  // A list whose name needs escaping in the journal: a TAB and a backslash.
-  const std::string list = temp.Write("PLU\tliste\\1.CSV", "1,ELMA,KG,1001,,1250,1,1\r\n");
+  // A list whose name needs escaping in the journal: a TAB and a backslash. Windows allows no
+  // TAB in a name (and every path there has backslashes).
+  const std::string listName = kWindows ? "PLU liste.CSV" : "PLU\tliste\\1.CSV";
+  const std::string list = temp.Write(listName, "1,ELMA,KG,1001,,1250,1,1\r\n");
   TSendJournal journal{temp.Path("")};
 };
 
@@ -92,7 +95,10 @@ TEST_F(SendJournalTest, ASendAndItsEndingReadBackAsRecorded) {
   const std::string text = ReadFileBytes(journal.JournalPath());
   EXPECT_EQ(text.rfind("# ", 0), 0u);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
-  EXPECT_NE(text.find("\tlist=" + temp.Path("") + "PLU\\tliste\\\\1.CSV\t"), std::string::npos);
+  // In the journal a backslash is doubled and a TAB written as \t.
+  std::string escaped;
+  for (const char c : list) escaped += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : std::string(1, c);
+  EXPECT_NE(text.find("\tlist=" + escaped + "\t"), std::string::npos);
   EXPECT_NE(text.find("\nend\tid=" + send.Id + "\t"), std::string::npos);
 }
 
@@ -107,8 +113,10 @@ TEST_F(SendJournalTest, RecentSendsComeNewestFirstEachWithItsOwnEnding) {
   ASSERT_EQ(Ids(all), (std::vector<std::string>{third.Id, second.Id, first.Id}));
   EXPECT_EQ(SendResultText(all[0]), "ok");
   EXPECT_EQ(SendResultText(all[1]), "no ending recorded");
-  EXPECT_EQ(HistoryLine(all[2]), first.Time + "  " + temp.Path("") +
-                                     "PLU\\tliste\\1.CSV  2 PLUs  failed (exit status 7)");
+  // For people a TAB shows as \t, a backslash as it is.
+  const std::string shown = kWindows ? listName : "PLU\\tliste\\1.CSV";
+  EXPECT_EQ(HistoryLine(all[2]),
+            first.Time + "  " + temp.Path("") + shown + "  2 PLUs  failed (exit status 7)");
 }
 
 TEST(SendResult, SaysWhatTheSendCameTo) {
@@ -162,6 +170,7 @@ TEST_F(SendJournalTest, ARecordWhoseCheckFailsIsSkippedTheOthersStay) {
 }
 
 TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole) {
+  SKIP_ON_WINDOWS("no file-size limit to stand in for a full disk");
   const TSendRecord first = Send("1"), second = Send("2");
   End(first, 0);
   const std::string before = ReadFileBytes(journal.JournalPath());
@@ -183,6 +192,7 @@ TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole
 }
 
 TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDigests) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   temp.Write("PLUDAT", "WHFA1\t\r\n");
   TSendRecord send = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
   {
@@ -200,6 +210,7 @@ TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDige
 }
 
 TEST_F(SendJournalTest, ACopyThatCannotBeKeptIsReportedAndNeverComparedWith) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   const TSendRecord first = Send("first");
   End(first, 0);
   AllowEveryone(temp.Dir());
@@ -316,15 +327,18 @@ TEST_F(SendJournalTest, AnEndingKeepsTheLastLinesOfTheOutput) {
 }
 
 TEST_F(SendJournalTest, TheUsersSettingsFolderIsMadeForTheFirstSend) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
+  // The user's folder comes from XDG_CONFIG_HOME, on Windows from APPDATA.
+  const char* variable = kWindows ? "APPDATA" : "XDG_CONFIG_HOME";
+  const char* old = std::getenv(variable);
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  ::setenv("XDG_CONFIG_HOME", temp.Path("config").c_str(), 1);
+  SetEnv(variable, temp.Path("config"));
   TSendJournal inUserFolder(UserSettingsFolder());
   Send(inUserFolder, "x");
-  EXPECT_EQ(inUserFolder.JournalPath(), temp.Path("config/kelvaro/Gonderim.log"));
+  EXPECT_EQ(inUserFolder.JournalPath(),
+            temp.Path(kWindows ? "config/Kelvaro/Gonderim.log" : "config/kelvaro/Gonderim.log"));
   EXPECT_EQ(inUserFolder.Sends().size(), 1u);
   if (saved)
-    ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+    SetEnv(variable, *saved);
   else
-    ::unsetenv("XDG_CONFIG_HOME");
+    UnsetEnv(variable);
 }

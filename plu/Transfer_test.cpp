@@ -12,6 +12,7 @@
 #include "datasets/SdfData.h"
 #include "platform/classes/FileStream.h"
 #include "platform/launch/LaunchTestDir.h"
+#include "platform/sysutils/TestSystem.h"
 #include "plu/PluExport.h"
 #include "plu/PluList.h"
 
@@ -28,7 +29,8 @@ class TransferTest : public testing::Test {
 
 TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
   WriteFileBytes("PLU.CSV", "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,1\r\n");
-  WriteFileBytes("gonder.bat", "cp PLUDAT sent.tmp && mv sent.tmp sent\n");
+  WriteFileBytes("gonder.bat", ScriptFor("cp PLUDAT sent.tmp && mv sent.tmp sent\n",
+                                         "@copy /b PLUDAT sent.tmp > nul && move sent.tmp sent > nul\r\n"));
   TSdfDataSet list;
   SetUpPluList(list);
   list.SetFileName("PLU.CSV");
@@ -45,7 +47,8 @@ TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
 
 TEST_F(TransferTest, AWatchedTransferTellsWhereItWasAndHowItEnded) {
   WriteFileBytes("PLUDAT", "");
-  WriteFileBytes("gonder.bat", "echo sending PLUDAT\nexit 7\n");
+  WriteFileBytes("gonder.bat",
+                 ScriptFor("echo sending PLUDAT\nexit 7\n", "@echo sending PLUDAT\r\n@exit /b 7\r\n"));
   TWatchedLaunch launch;
   ASSERT_EQ(StartTransfer(launch), TLaunchResult::Started);
   EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());

@@ -4,7 +4,8 @@
 # that passes only as root shows here. Run as root (scripts/test.sh does, when it runs as
 # root): it creates the account "kelvaro-test" when missing (and removes it again afterwards),
 # copies the sources without build directories into a fresh directory of that account's, and
-# runs "scripts/test.sh quick" there, with HOME and TMPDIR inside the copy.
+# runs "scripts/test.sh quick" there (or the command given, e.g. "scripts/build-windows.sh
+# --no-ui"), with HOME and TMPDIR inside the copy.
 set -e
 cd "$(dirname "$0")/.."
 user=kelvaro-test
@@ -23,4 +24,8 @@ trap cleanup EXIT
 tar -c --exclude='./build' --exclude='./build-*' --exclude='./.git' . | tar -x -C "$copy"
 mkdir "$copy/home" "$copy/tmp"
 chown -R "$user:" "$copy"
-runuser -u "$user" -- env HOME="$copy/home" TMPDIR="$copy/tmp" sh -c "cd '$copy' && scripts/test.sh quick"
+[ $# -gt 0 ] || set -- scripts/test.sh quick
+# Caches and the Wine prefix are the account's own, under its HOME: Wine refuses a prefix that
+# another user owns.
+runuser -u "$user" -- env -u KELVARO_CACHE -u WINEPREFIX HOME="$copy/home" TMPDIR="$copy/tmp" \
+  sh -c 'cd "$0" && exec "$@"' "$copy" "$@"

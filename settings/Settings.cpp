@@ -22,7 +22,7 @@ std::string ChooseSettingsFolder(const std::string& programFolder, const std::st
   return userFolder;
 }
 
-std::string UserSettingsFolder() { return UserConfigFolder() + "kelvaro/"; }
+std::string UserSettingsFolder() { return UserApplicationFolder("Kelvaro"); }
 
 std::string SettingsFolder() {
   return ChooseSettingsFolder(ExtractFilePath(ProgramFileName()), UserSettingsFolder(),

@@ -20,9 +20,9 @@ std::string SettingsFolder();
 // The settings file in use: SettingsFolder() + "Ayarlar.ini".
 std::string SettingsFilePath();
 
-// The user's own settings folder: UserConfigFolder() + "kelvaro/", i.e.
-// "$XDG_CONFIG_HOME/kelvaro/", by default "~/.config/kelvaro/". It need not exist yet: the
-// first write creates it.
+// The user's own settings folder: UserApplicationFolder("Kelvaro"), i.e.
+// "$XDG_CONFIG_HOME/kelvaro/", by default "~/.config/kelvaro/"; on Windows
+// "%APPDATA%\Kelvaro\". It need not exist yet: the first write creates it.
 std::string UserSettingsFolder();
 
 // The decision itself, its inputs given: programFolder (ending in '/') when "Ayarlar.ini" is

@@ -10,7 +10,9 @@
 #include "platform/classes/FileStream.h"
 #include "platform/classes/IniFile.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/Environment.h"
 #include "platform/sysutils/FileUtils.h"
+#include "platform/sysutils/TestSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +73,7 @@ TEST_F(SettingsTest, FailedSaveRaisesWithTheFullPath) {
 }
 
 TEST_F(SettingsTest, FileLiesBesideTheExecutableWhateverTheCurrentDirectory) {
-  const fs::path exeDir = fs::canonical("/proc/self/exe").parent_path();
+  const fs::path exeDir = ThisProgramsDirectory();
   const fs::path oldCwd = fs::current_path();
   for (const fs::path& cwd : {dir, fs::path("/")}) {
     fs::current_path(cwd);
@@ -95,11 +97,15 @@ class TEnvironmentValue {
 
  private:
   void Set(const std::optional<std::string>& value) const {
-    value ? ::setenv(FName, value->c_str(), 1) : ::unsetenv(FName);
+    value ? SetEnv(FName, *value) : UnsetEnv(FName);
   }
   const char* const FName;
   std::optional<std::string> FOld;
 };
+
+// The variable that names the user's configuration folder, and the settings folder's name in it.
+const char* const kConfigVariable = kWindows ? "APPDATA" : "XDG_CONFIG_HOME";
+const char* const kSettingsFolderName = kWindows ? "Kelvaro" : "kelvaro";
 
 bool Writable(const std::string&) { return true; }
 bool ReadOnly(const std::string&) { return false; }
@@ -134,6 +140,7 @@ TEST_F(SettingsTest, TheProgramFolderKeepsTheSettingsWhenTheFileIsThereOrItMayBe
 }
 
 TEST_F(SettingsTest, AFolderThatMayNotBeWrittenSendsTheSettingsToTheUsersFolder) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   // As root the permission bits stop nothing: the check runs as nobody then.
   const std::string program = dir.string() + "/";
   const std::string user = "/home/operator/.config/kelvaro/";
@@ -152,6 +159,7 @@ TEST_F(SettingsTest, AFolderThatMayNotBeWrittenSendsTheSettingsToTheUsersFolder)
 }
 
 TEST_F(SettingsTest, TheUsersFolderFollowsXdgConfigHome) {
+  if (kWindows) GTEST_SKIP() << "Windows keeps it in %APPDATA% (the next test)";
   struct Case {
     std::optional<std::string> xdg, home;
     std::string folder;
@@ -170,23 +178,50 @@ TEST_F(SettingsTest, TheUsersFolderFollowsXdgConfigHome) {
   }
 }
 
+TEST_F(SettingsTest, OnWindowsTheUsersFolderIsKelvaroInAppData) {
+  if (!kWindows) GTEST_SKIP() << "POSIX systems follow XDG_CONFIG_HOME (the test before)";
+  struct Case {
+    std::optional<std::string> appData;
+    std::string folder;  // "" for the one that the system names
+  } const cases[] = {
+      {"C:\\users\\op\\AppData\\Roaming", "C:\\users\\op\\AppData\\Roaming\\Kelvaro\\"},
+      {"D:\\cfg\\", "D:\\cfg\\Kelvaro\\"},
+      {"\\\\server\\cfg", "\\\\server\\cfg\\Kelvaro\\"},
+      {"relative\\cfg", ""},  // ignored, as on POSIX systems
+      {std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    TEnvironmentValue appData("APPDATA", c.appData);
+    const std::string folder = UserSettingsFolder();
+    if (!c.folder.empty()) {
+      EXPECT_EQ(folder, c.folder) << c.appData.value_or("(unset)");
+    } else {
+      EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
+      EXPECT_TRUE(folder.ends_with("\\Kelvaro\\")) << folder;
+      EXPECT_EQ(folder.find("relative"), std::string::npos) << folder;
+    }
+  }
+}
+
 TEST_F(SettingsTest, FirstSaveInTheUsersFolderCreatesItForTheUserAlone) {
-  TEnvironmentValue xdg("XDG_CONFIG_HOME", (dir / "home" / ".config").string());
+  TEnvironmentValue config(kConfigVariable, (dir / "home" / ".config").string());
   const std::string target = UserSettingsFolder() + "Ayarlar.ini";
-  ASSERT_EQ(target, (dir / "home" / ".config" / "kelvaro" / "Ayarlar.ini").string());
+  ASSERT_EQ(target, (dir / "home" / ".config" / kSettingsFolderName / "Ayarlar.ini").string());
   EXPECT_EQ(ReadCsvPath(target), "PLU.CSV");  // reading creates nothing
   EXPECT_FALSE(fs::exists(dir / "home"));
 
   WriteCsvPath(target, "/srv/shop/PLU.CSV");
   EXPECT_EQ(ReadCsvPath(target), "/srv/shop/PLU.CSV");
-  struct stat st {};
-  ASSERT_EQ(::stat(UserSettingsFolder().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << st.st_mode;
+  if (!kWindows) {  // whose folders take their rights from their parent
+    struct stat st {};
+    ASSERT_EQ(::stat(UserSettingsFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << std::oct << st.st_mode;
+  }
 }
 
 TEST_F(SettingsTest, AUsersFolderThatCannotBeMadeFailsTheSave) {
   WriteFileBytes((dir / "config").string(), "a file, not a folder");
-  TEnvironmentValue xdg("XDG_CONFIG_HOME", (dir / "config").string());
+  TEnvironmentValue config(kConfigVariable, (dir / "config").string());
   const std::string target = UserSettingsFolder() + "Ayarlar.ini";
   try {
     WriteCsvPath(target, "x.csv");

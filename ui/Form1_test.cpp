@@ -61,7 +61,9 @@ class Form1Test : public WindowTest {
   }
   // A stand-in for the transfer: notes where it ran and what "PLUDAT" held when it started.
   void WriteGonderBat() const {
-    Write("gonder.bat", "pwd > ran_in\ncp PLUDAT sent\necho done > finished\n");
+    Write("gonder.bat", ScriptFor("pwd > ran_in\ncp PLUDAT sent\necho done > finished\n",
+                                  "@cd > ran_in\r\n@copy /b PLUDAT sent > nul\r\n"
+                                  "@echo done> finished\r\n"));
   }
   bool WaitForFile(const char* name) {
     return QTest::qWaitFor([&] { return fs::exists(dir / name); }, 10000);
@@ -154,12 +156,17 @@ TEST_F(Form1Test, ReloadOfAFileThatCannotBeReadShowsTheErrorAndDisablesTheSend) 
   SaveDy(Write("good.csv", kList));
   Reload();
   const std::string locked = (dir / "locked.csv").string();
+#ifdef _WIN32
+  Write("locked.csv", kList);
+  const UnreadableFile heldWithoutSharing(locked);  // Windows's way to shut readers out
+#else
   if (::geteuid() == 0) {
     fs::create_symlink("/proc/self/mem", locked);  // a file even root cannot read from the start
   } else {
     Write("locked.csv", kList);
     fs::permissions(locked, fs::perms::none);
   }
+#endif
   SaveDy(locked);
   shown.clear();
   Reload();
@@ -185,7 +192,8 @@ TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
   EXPECT_TRUE(shown[0].Text.contains(QString::fromStdString(list))) << shown[0].Text.toStdString();
-  EXPECT_TRUE(shown[0].Text.contains("No such file or directory")) << shown[0].Text.toStdString();
+  EXPECT_TRUE(shown[0].Text.contains(QString::fromLocal8Bit(FaultText(TFault::NoSuchFile))))
+      << shown[0].Text.toStdString();
   EXPECT_FALSE(Form1().SdfDataSet1.Active());
   EXPECT_FALSE(Form1().Button2().isEnabled());
   EXPECT_EQ(ReadFileBytes(ini), settings);
@@ -193,6 +201,7 @@ TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
 }
 
 TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   Write("PLU.CSV", kList);
   WriteGonderBat();
   fs::permissions(Write("PLUDAT", "old PLUDAT"),
@@ -234,7 +243,7 @@ TEST_F(Form1Test, SendWritesPluDatThenStartsGonderBatInTheCurrentDirectory) {
   EXPECT_FALSE(Form1().Button2().isEnabled());
   ASSERT_TRUE(WaitForFile("finished"));
   EXPECT_EQ(ReadFileBytes("sent"), kPluDat);  // complete before the transfer started
-  EXPECT_EQ(ReadFileBytes("ran_in"), dir.string() + "\n");
+  EXPECT_EQ(ReadFileBytes("ran_in"), dir.string() + (kWindows ? "\r\n" : "\n"));
   EXPECT_TRUE(shown.empty());
   // The list stays open on its last record.
   EXPECT_TRUE(Form1().SdfDataSet1.Active());
@@ -272,9 +281,8 @@ TEST_F(Form1Test, SendWithoutGonderBatWritesPluDatAndSaysSo) {
 TEST_F(Form1Test, SendOfAGonderBatThatCannotStartSaysSo) {
   Write("PLU.CSV", kList);
   WriteGonderBat();
-  fs::permissions(dir / "gonder.bat", fs::perms::none);
   AllowEveryone(dir);
-  const WithoutRootRights asNobody;
+  const UnreadableFile locked(dir / "gonder.bat");
   Reload();
   Send();
   EXPECT_EQ(ReadFileBytes("PLUDAT"), kPluDat);
@@ -287,7 +295,8 @@ TEST_F(Form1Test, SendOfAGonderBatThatFailsAtOnceKeepsPluDat) {
   // The transfer runs detached, so its failure is the batch file's own to report; the window
   // has handed over a complete "PLUDAT" and the list, as after any send.
   Write("PLU.CSV", kList);
-  Write("gonder.bat", "echo ran > finished\nexit 1\n");
+  Write("gonder.bat",
+        ScriptFor("echo ran > finished\nexit 1\n", "@echo ran> finished\r\n@exit /b 1\r\n"));
   Reload();
   Send();
   ASSERT_TRUE(WaitForFile("finished"));
@@ -342,7 +351,7 @@ TEST_F(Form1Test, PricesShowWithTheLocalesSeparatorAndBadOnesAreMarked) {
   };
   Grid().resize(Grid().width(), 400);  // room for every row
   for (const auto& c : cases) {
-    ::setenv("LC_ALL", c.locale, 1);
+    SetLocale(c.locale);
     Reload();
     ASSERT_EQ(Grid().RowCount(), 7) << c.locale;
     QStringList prices, notes;

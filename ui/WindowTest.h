@@ -1,6 +1,6 @@
 // What the window tests share: a temporary working directory with its own settings file, the
-// message boxes caught instead of shown, and the C locale (LC_ALL) unless a test asks for
-// another.
+// message boxes caught instead of shown, and the C locale (LC_ALL; on Windows the decimal
+// point in the user's regional settings) unless a test asks for another (SetLocale).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/Environment.h"
+#include "platform/sysutils/TestSystem.h"
 #include "platform/widgets/Application.h"
 
 struct TShownBox {
@@ -29,19 +31,31 @@ class WindowTest : public testing::Test {
     std::filesystem::current_path(dir);
     ini = (dir / "Ayarlar.ini").string();
     if (const char* lcAll = ::getenv("LC_ALL")) oldLcAll = lcAll;
-    ::setenv("LC_ALL", "C", 1);
+    SetLocale("C");
     Application().RunMessageBox = [this](QMessageBox& box) {
       shown.push_back({box.windowTitle(), box.text(), box.icon()});
     };
   }
   void TearDown() override {
     Application().RunMessageBox = nullptr;
-    oldLcAll ? ::setenv("LC_ALL", oldLcAll->c_str(), 1) : ::unsetenv("LC_ALL");
+    oldLcAll ? SetEnv("LC_ALL", *oldLcAll) : UnsetEnv("LC_ALL");
+#ifdef _WIN32
+    regional.reset();
+#endif
     std::filesystem::current_path(oldCwd);
+  }
+  // Numbers as the locale named as LC_ALL names it ("C", "tr_TR.UTF-8") writes them; on
+  // Windows, where the regional settings say it, as its decimal separator there.
+  void SetLocale(const char* lcAll) {
+    SetEnv("LC_ALL", lcAll);
+#ifdef _WIN32
+    regional.reset();
+    regional.emplace(std::string_view(lcAll).starts_with("tr_") ? L"," : L".");
+#endif
   }
   // Writes bytes to a file of the working directory; returns its full path.
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (dir / name).string();
+    const std::string path = temp.Path(name);
     WriteFileBytes(path, bytes);
     return path;
   }
@@ -53,6 +67,9 @@ class WindowTest : public testing::Test {
   const std::filesystem::path dir = std::filesystem::path(temp.Path("")).parent_path();
   std::filesystem::path oldCwd;
   std::optional<std::string> oldLcAll;
+#ifdef _WIN32
+  std::optional<TRegionalDecimalSeparator> regional;
+#endif
   std::string ini;
   std::vector<TShownBox> shown;
 };

@@ -1,12 +1,16 @@
 #include "platform/classes/AppendFile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/classes/TestFiles.h"
 
@@ -25,6 +29,7 @@ TEST(AppendFile, AppendsAfterWhatIsThereAndKeepsATornPieceApart) {
 }
 
 TEST(AppendFile, AFullDiskLeavesTheFileAsItWas) {
+  SKIP_ON_WINDOWS("no file-size limit to stand in for a full disk");
   const TempDir temp;
   const std::string path = temp.Path("journal");
   const std::string before = std::string(900, 'a') + "\n";
@@ -41,8 +46,8 @@ TEST(AppendFile, AFullDiskLeavesTheFileAsItWas) {
 
 TEST(AppendFile, AFileThatCannotBeMadeGivesTheSystemsError) {
   const TempDir temp;
-  EXPECT_EQ(AppendRecord(temp.Path("missing/journal"), "x\n"), ENOENT);
-  {
+  EXPECT_EQ(AppendRecord(temp.Path("missing/journal"), "x\n"), FaultCode(TFault::NoSuchFolder));
+  if (!kWindows) {  // Windows has no folder that a test can make read-only
     const ReadOnlyDirectory readOnly(temp.Dir());
     EXPECT_EQ(AppendRecord(temp.Path("journal"), "x\n"), EACCES);
   }
@@ -54,15 +59,24 @@ TEST(AppendFile, AppendersAtTheSameTimeNeverMixTheirRecords) {
   const TempDir temp;
   const std::string path = temp.Path("journal");
   constexpr int kWriters = 4, kRecords = 40, kBytes = 5000;
+  const auto write = [&](int w) {
+    const std::string record = std::string(kBytes, static_cast<char>('a' + w)) + "\n";
+    int failures = 0;
+    for (int r = 0; r < kRecords; ++r) failures += AppendRecord(path, record) != 0;
+    return failures;
+  };
+#ifdef _WIN32
+  // Windows has no fork: threads, each append with a handle of its own, contend as processes.
+  std::vector<int> failures(kWriters);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) writers.emplace_back([&, w] { failures[w] = write(w); });
+  for (auto& writer : writers) writer.join();
+  for (const int f : failures) EXPECT_EQ(f, 0);
+#else
   std::vector<pid_t> writers;
   for (int w = 0; w < kWriters; ++w) {
     const pid_t pid = ::fork();
-    if (pid == 0) {
-      const std::string record = std::string(kBytes, static_cast<char>('a' + w)) + "\n";
-      int failures = 0;
-      for (int r = 0; r < kRecords; ++r) failures += AppendRecord(path, record) != 0;
-      ::_exit(failures);
-    }
+    if (pid == 0) ::_exit(write(w));
     writers.push_back(pid);
   }
   for (const pid_t pid : writers) {
@@ -70,6 +84,7 @@ TEST(AppendFile, AppendersAtTheSameTimeNeverMixTheirRecords) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+#endif
   std::istringstream lines(temp.Read("journal"));
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) {

@@ -1,15 +1,9 @@
 #include "platform/classes/FileStream.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
+#include "platform/classes/SysFile.h"
 #include "platform/classes/TempFileName.h"
 #include "platform/sysutils/FileUtils.h"
 
@@ -27,53 +21,29 @@ constexpr std::size_t kWriteChunk = 1 << 20;
       Format("Cannot create file \"%s\". %s", fullPath.c_str(), SysErrorMessage(err).c_str()));
 }
 
+// The file's own name, without its directory.
+std::string BaseName(const std::string& path) { return path.substr(ExtractFilePath(path).size()); }
+
 }  // namespace
 
-void AdviseHugePages(void* data, std::size_t size) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  if (size < 2 * kHuge) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+void* TFileBlock::Room(std::size_t firstSize, std::size_t& room) {
+  if (FCapacity == FSize) {
+    const std::size_t grown = FSize == 0 ? firstSize : FSize + (FSize >> 1) + 65536;
+    // Not zero-filled: the read is the first to touch the pages.
+    void* data = std::realloc(FData.get(), grown);
+    if (!data) throw std::bad_alloc();
+    static_cast<void>(FData.release());
+    FData.reset(static_cast<char*>(data));
+    FCapacity = grown;
+    AdviseHugePages(FData.get(), FCapacity);
+  }
+  room = FCapacity - FSize;
+  return FData.get() + FSize;
 }
 
 TFileBlock ReadFileBlock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseOpen(path, errno);
-  struct stat st;
-  // One byte more than the size, so that the read which finds the end needs no second block:
-  // growing a block of a whole list would copy it and hold both at once.
-  std::size_t capacity = 65536;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    capacity = static_cast<std::size_t>(st.st_size) + 1;
   TFileBlock block;
-  // Read to the end whatever fstat said: the file may grow, and pipes report no size.
-  for (;;) {
-    if (block.FCapacity == block.FSize) {
-      const std::size_t grown =
-          block.FSize == 0 ? capacity : block.FSize + (block.FSize >> 1) + 65536;
-      // Not zero-filled: the read is the first to touch the pages.
-      void* data = std::realloc(block.FData.get(), grown);
-      if (!data) {
-        ::close(fd);
-        throw std::bad_alloc();
-      }
-      static_cast<void>(block.FData.release());
-      block.FData.reset(static_cast<char*>(data));
-      block.FCapacity = grown;
-      AdviseHugePages(block.FData.get(), block.FCapacity);
-    }
-    const ssize_t n = ::read(fd, block.FData.get() + block.FSize, block.FCapacity - block.FSize);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      RaiseOpen(path, err);
-    }
-    if (n == 0) break;
-    block.FSize += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  if (const int err = ReadWholeFile(path, block)) RaiseOpen(path, err);
   return block;
 }
 
@@ -89,7 +59,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) {
   // A file the user may not write stays untouched, as truncating it would have failed too.
   if (facts.Exists && !facts.MayWrite) RaiseCreate(FTarget, facts.WriteError);
 
-  const std::string base = FTarget.substr(FTarget.rfind('/') + 1);
+  const std::string base = BaseName(FTarget);
   const std::string dir = ExtractFilePath(FTarget);
   for (const std::string& name : NamesIn(dir))
     if (IsTempFileName(name, base)) RemoveUnusedTemp(dir + name);
@@ -115,9 +85,7 @@ void TSafeFileWriter::OpenInPlace() {
   FBuffer.reserve(kWriteChunk);
 }
 
-std::string TSafeFileWriter::NextTempName() const {
-  return NewTempFileName(FTarget.substr(FTarget.rfind('/') + 1));
-}
+std::string TSafeFileWriter::NextTempName() const { return NewTempFileName(BaseName(FTarget)); }
 
 TSafeFileWriter::~TSafeFileWriter() {
   if (!FCommitted) FFile.Discard();

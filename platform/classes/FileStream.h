@@ -48,7 +48,12 @@ class TFileBlock {
   }
 
  private:
-  friend TFileBlock ReadFileBlock(const std::string& path);
+  // The system's read (SysFile.h) fills the block through Room and Filled.
+  friend int ReadWholeFile(const std::string& path, TFileBlock& block);
+  // Where the next read goes and how many bytes fit there (room). A full block grows first: to
+  // firstSize bytes the first time, by half after. Raises std::bad_alloc when there is no memory.
+  void* Room(std::size_t firstSize, std::size_t& room);
+  void Filled(std::size_t n) { FSize += n; }
   struct TFree {
     void operator()(char* p) const { std::free(p); }
   };
@@ -79,6 +84,11 @@ std::string ReadFileBytes(const std::string& path);
 // or given its permission bits for want of the right (a directory the user may not write). A
 // failure after the emptying then leaves it short: what it held is lost. A failure before
 // then leaves it as it was.
+//
+// On Windows the new file takes its folder's rights (there are no bits to keep), links are
+// followed only where the system shows them as such, and a target that another program holds
+// open is replaced once it lets go, within 2 seconds; after that the write fails with the
+// system's reason and the target stays as it was (SysFileWin.cpp).
 //
 // Destroying the writer without Commit() (on any error) removes the temporary file and leaves
 // the target as it was (in place: as it was, or short, as above).

@@ -1,14 +1,20 @@
 #include "platform/classes/FileStream.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+#endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/classes/TempFileName.h"
 #include "platform/classes/TestFiles.h"
@@ -42,7 +48,7 @@ TEST_F(FileStreamTest, OpenErrorNamesFullPathAndReason) {
     FAIL() << "no error";
   } catch (const EFOpenError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Cannot open file \"" + missing.string() + "\". No such file or directory");
+              "Cannot open file \"" + missing.string() + "\". " + FaultText(TFault::NoSuchFile));
   }
 }
 
@@ -52,8 +58,10 @@ TEST_F(FileStreamTest, ReplacesContentAndKeepsPermissionBits) {
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   WriteFileBytes(target.string(), "new");
   EXPECT_EQ(ReadFileBytes(target.string()), "new");
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  if (!kWindows) {  // whose files have no such bits, only the read-only mark
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
   EXPECT_EQ(FilesIn(), 1);
 }
 
@@ -64,12 +72,13 @@ TEST_F(FileStreamTest, CreateErrorLeavesNoTrace) {
     FAIL() << "no error";
   } catch (const EFCreateError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Cannot create file \"" + target.string() + "\". No such file or directory");
+              "Cannot create file \"" + target.string() + "\". " + FaultText(TFault::NoSuchFolder));
   }
   EXPECT_EQ(FilesIn(), 0);
 }
 
 TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   const auto target = dir / "PLUDAT";
   std::ofstream(target) << "old";
   try {
@@ -84,6 +93,7 @@ TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
 }
 
 TEST_F(FileStreamTest, WritesThroughALinkToItsFile) {
+  SKIP_ON_WINDOWS("its symbolic links need rights that a shop's user lacks, and Wine makes none");
   const auto real = dir / "real";
   const auto link = dir / "link";
   std::ofstream(real) << "old";
@@ -95,11 +105,57 @@ TEST_F(FileStreamTest, WritesThroughALinkToItsFile) {
 
 namespace {
 
-ino_t InodeOf(const fs::path& path) {
+// Which file a name leads to: the same number for the same file, across its names.
+std::uint64_t FileIdOf(const fs::path& path) {
+#ifdef _WIN32
+  const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  EXPECT_TRUE(::GetFileInformationByHandle(file, &info)) << path;
+  ::CloseHandle(file);
+  return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+#else
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_ino;
+#endif
 }
+
+// While it lives, path is held open as another program holds a file: on POSIX systems with
+// the lock that a running writer keeps on its temporary file; on Windows shared with readers
+// only, as a program reading it (a transfer reading PLUDAT) or the writer itself holds it.
+class THeldFile {
+ public:
+  explicit THeldFile(const fs::path& path) {
+#ifdef _WIN32
+    FHandle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+    EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
+#else
+    FFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(::flock(FFd, LOCK_EX), 0) << path;
+#endif
+  }
+  ~THeldFile() { Release(); }
+  void Release() {
+#ifdef _WIN32
+    if (FHandle != INVALID_HANDLE_VALUE) ::CloseHandle(FHandle);
+    FHandle = INVALID_HANDLE_VALUE;
+#else
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+#endif
+  }
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
+
+ private:
+#ifdef _WIN32
+  HANDLE FHandle = INVALID_HANDLE_VALUE;
+#else
+  int FFd = -1;
+#endif
+};
 
 }  // namespace
 
@@ -112,19 +168,23 @@ TEST_F(FileStreamTest, WritesInPlaceWhereAReplaceWouldLoseSomething) {
     bool readOnlyDirectory;
   } cases[] = {{"hard link", true, false}, {"read-only directory", false, true}};
   for (const Case& c : cases) {
+    // (Windows has no folder that a test can make read-only: see ReadOnlyDirectory.)
+    if (kWindows && c.readOnlyDirectory) continue;
     const auto target = dir / "list.csv";
     std::ofstream(target) << "old content, longer than the new";
     AllowEveryone(target);
     if (c.secondName) fs::create_hard_link(target, dir / "other name");
-    const ino_t inode = InodeOf(target);
+    const std::uint64_t id = FileIdOf(target);
     {
       std::optional<ReadOnlyDirectory> readOnly;
       if (c.readOnlyDirectory) readOnly.emplace(dir);
       WriteFileBytes(target.string(), "new");
     }
     EXPECT_EQ(ReadFileBytes(target.string()), "new") << c.what;
-    EXPECT_EQ(InodeOf(target), inode) << c.what;
-    EXPECT_EQ(fs::status(target).permissions(), fs::perms::all) << c.what;
+    EXPECT_EQ(FileIdOf(target), id) << c.what;
+    if (!kWindows) {
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms::all) << c.what;
+    }
     if (c.secondName) {
       EXPECT_EQ(ReadFileBytes((dir / "other name").string()), "new") << c.what;
     }
@@ -135,6 +195,7 @@ TEST_F(FileStreamTest, WritesInPlaceWhereAReplaceWouldLoseSomething) {
 }
 
 TEST_F(FileStreamTest, AFileThatMayNotBeWrittenIsRefusedWhereverItLies) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   const auto target = dir / "list.csv";
   std::ofstream(target) << "old";
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -153,6 +214,7 @@ TEST_F(FileStreamTest, AFileThatMayNotBeWrittenIsRefusedWhereverItLies) {
 }
 
 TEST_F(FileStreamTest, WritesThroughLinksToTheFileTheyNameAndCreatesAMissingOne) {
+  SKIP_ON_WINDOWS("its symbolic links need rights that a shop's user lacks, and Wine makes none");
   const struct Case {
     const char* what;
     const char* linkText;  // as the link holds it, from dir/links
@@ -185,6 +247,9 @@ TEST_F(FileStreamTest, WritesThroughLinksToTheFileTheyNameAndCreatesAMissingOne)
 }
 
 TEST_F(FileStreamTest, KeepsTheOwnerAndGroupWhereTheProcessMay) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have an access list, not an owner and group that move with them";
+#else
   const auto target = dir / "PLUDAT";
   std::ofstream(target) << "old";
   uid_t owner = ::geteuid();
@@ -208,6 +273,7 @@ TEST_F(FileStreamTest, KeepsTheOwnerAndGroupWhereTheProcessMay) {
   EXPECT_EQ(st.st_gid, group);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
   EXPECT_EQ(ReadFileBytes(target.string()), "new");
+#endif
 }
 
 TEST_F(FileStreamTest, RemovesTheLeftoversOfItsOwnNameAndNothingElse) {
@@ -226,11 +292,10 @@ TEST_F(FileStreamTest, RemovesTheLeftoversOfItsOwnNameAndNothingElse) {
   fs::create_directory(dir / directory);
   const std::string held = NewTempFileName("PLUDAT");
   std::ofstream(dir / held) << "being written";
-  const int fd = ::open((dir / held).c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  THeldFile holder(dir / held);
 
   WriteFileBytes(target.string(), "new");
-  ::close(fd);
+  holder.Release();
   EXPECT_EQ(ReadFileBytes(target.string()), "new");
   EXPECT_FALSE(fs::exists(dir / leftover));
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
@@ -253,4 +318,54 @@ TEST_F(FileStreamTest, TwoWritersOfOneFileAtOnceEachReplaceItWhole) {
   a.Commit();
   EXPECT_EQ(ReadFileBytes(target.string()), first);
   EXPECT_EQ(FilesIn(), 1);
+}
+
+TEST_F(FileStreamTest, AProgramReadingTheTargetDelaysTheReplaceOnlyWhileItHoldsIt) {
+  const auto target = dir / "PLUDAT";
+  std::ofstream(target) << "old";
+  THeldFile reader(target);
+  std::thread letGo([&reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    reader.Release();
+  });
+  WriteFileBytes(target.string(), "new");
+  letGo.join();
+  EXPECT_EQ(ReadFileBytes(target.string()), "new");
+  EXPECT_EQ(FilesIn(), 1);
+}
+
+TEST_F(FileStreamTest, ATargetHeldThroughoutIsReportedAndKeptWhole) {
+  if (!kWindows) GTEST_SKIP() << "POSIX systems replace a file that is held open";
+  const auto target = dir / "PLUDAT";
+  std::ofstream(target) << "old";
+  const THeldFile reader(target);
+  try {
+    WriteFileBytes(target.string(), "new");
+    FAIL() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_TRUE(
+        std::string(e.what()).starts_with("Cannot create file \"" + target.string() + "\". "))
+        << e.what();
+  }
+  EXPECT_EQ(ReadFileBytes(target.string()), "old");
+  EXPECT_EQ(FilesIn(), 1);
+}
+
+TEST_F(FileStreamTest, ATurkishNameInTheAnsiCodePageNamesTheFileThatWindowsShows) {
+#ifdef _WIN32
+  if (::GetACP() != 1254)
+    GTEST_SKIP() << "needs the Turkish code page (under Wine: LC_ALL=tr_TR.UTF-8)";
+  // Bytes as the settings file and a Turkish list hold them, and as Windows lists the file.
+  const std::string ansi = (dir / "").string() + "\xC7\xDDLEK \xDE\xD0.CSV";
+  const fs::path wide = dir / L"\u00C7\u0130LEK \u015E\u011E.CSV";
+  WriteFileBytes(ansi, "1,ELMA\r\n");
+  EXPECT_TRUE(fs::exists(wide));
+  EXPECT_EQ(ReadFileBytes(ansi), "1,ELMA\r\n");
+  WriteFileBytes(ansi, "2,ARMUT\r\n");  // the replace, with its temporary file beside it
+  std::ifstream file(wide, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "2,ARMUT\r\n");
+  EXPECT_EQ(FilesIn(), 1);
+#else
+  GTEST_SKIP() << "POSIX systems take a name's bytes as they are";
+#endif
 }

@@ -186,6 +186,8 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
 }
 
 TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
+  SKIP_ON_WINDOWS(
+      "a directory's read-only mark does not stop writes, and there is no root to drop");
   const std::string before = "[Settings]\r\nDY=old.csv\r\n";
   WriteFileBytes(path, before);
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -214,6 +216,7 @@ TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
 }
 
 TEST_F(IniFileTest, WriteToAWritableFileInADirectoryThatIsNotIsDoneInPlace) {
+  SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   WriteFileBytes(path, "; kept\r\n[Settings]\r\nDY=old.csv\r\n");
   AllowEveryone(path);
   const ino_t inode = InodeOf(path);
@@ -228,6 +231,7 @@ TEST_F(IniFileTest, WriteToAWritableFileInADirectoryThatIsNotIsDoneInPlace) {
 }
 
 TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
   const std::string before = "; keep me\r\n[Settings]\r\nDY=old\r\n";
   WriteFileBytes(path, before);
   {

@@ -1,7 +1,8 @@
 // The operating system's file calls under the safe file writer (FileStream.h): the few steps
-// it is made of, one implementation per system (SysFilePosix.cpp here), so that the writer's
-// rules stay portable. Every call that can fail returns 0 or the system's error code (errno;
-// GetLastError on Windows), which SysErrorMessage turns into text.
+// it is made of, one implementation per system (SysFilePosix.cpp, SysFileWin.cpp), so that the
+// writer's rules stay portable, and the whole-file read under ReadFileBytes. Every call that can
+// fail returns 0 or the system's error code (errno; GetLastError on Windows), which SysErrorMessage
+// turns into text.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class TFileBlock;
 
 // What the writer needs to know of the file it is about to write.
 struct TSysFileFacts {
@@ -55,6 +58,17 @@ class TSysFile {
   std::intptr_t FHandle = -1;
   std::string FTempPath;  // the temporary file's name until MoveOver; empty when unnamed
 };
+
+// Reads the file at path whole into block (empty at the start), to its end whatever size the
+// system reported at the start (a file may grow, a pipe has none). A directory is an error.
+// Raises std::bad_alloc, the file closed, when there is no memory for it.
+int ReadWholeFile(const std::string& path, TFileBlock& block);
+
+// Hands every byte of the file at path to take, in order, in pieces of at most pieceSize
+// bytes, and counts them in total. Whatever take raises passes through, the file closed.
+int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
+                     const std::function<void(const char*, std::size_t)>& take,
+                     std::uint64_t& total);
 
 // The file that writing fullPath reaches: symbolic links followed to their end, also when the
 // last one names a file that does not exist yet (so that writing creates it). An error only

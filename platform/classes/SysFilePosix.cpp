@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/classes/FileStream.h"
 #include "platform/classes/SysFile.h"
 #include "platform/sysutils/FileUtils.h"
 
@@ -97,6 +99,66 @@ int FlushDirectory(const std::string& dir) {
 }
 
 }  // namespace
+
+void AdviseHugePages(void* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  if (size < 2 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
+                     const std::function<void(const char*, std::size_t)>& take,
+                     std::uint64_t& total) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  std::vector<char> buffer(pieceSize);
+  int err = 0;
+  try {
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      total += static_cast<std::uint64_t>(n);
+      take(buffer.data(), static_cast<std::size_t>(n));
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return err;
+}
+
+int ReadWholeFile(const std::string& path, TFileBlock& block) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  // One byte more than the size, so that the read which finds the end needs no second block:
+  // growing a block of a whole list would copy it and hold both at once.
+  std::size_t firstSize = 65536;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    firstSize = static_cast<std::size_t>(st.st_size) + 1;
+  int err = 0;
+  try {
+    for (;;) {
+      std::size_t room = 0;
+      void* into = block.Room(firstSize, room);
+      const ssize_t n = ::read(fd, into, room);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      block.Filled(static_cast<std::size_t>(n));
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return err;
+}
 
 TSysFile::~TSysFile() {
   if (FHandle >= 0) ::close(Fd(FHandle));

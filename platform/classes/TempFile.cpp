@@ -26,13 +26,13 @@ TTempFile::TTempFile(std::string_view prefix) {
 }
 
 TTempFile::~TTempFile() {
-  if (FHandle >= 0) ::close(FHandle);
+  if (FHandle >= 0) ::close(static_cast<int>(FHandle));
   ::unlink(FPath.c_str());
 }
 
 void TTempFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(FHandle, bytes.data(), bytes.size());
+    const ssize_t n = ::write(static_cast<int>(FHandle), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw EWriteError("Stream write error");
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -40,7 +40,7 @@ void TTempFile::Write(std::string_view bytes) {
 }
 
 void TTempFile::Close() {
-  const int handle = FHandle;
+  const int handle = static_cast<int>(FHandle);
   FHandle = -1;
   if (::close(handle) != 0) throw EWriteError("Stream write error");
 }

@@ -2,12 +2,15 @@
 // (a stream handed to a reader that takes only file names).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Made under a fresh name in the system's folder for temporary files ($TMPDIR when set, else
-// /tmp): created anew, never an existing file or a link met under that name, and open to its
-// owner only. The destructor closes and removes it.
+// /tmp; on Windows the user's own, %TMP% or %TEMP%): created anew, never an existing file or a
+// link met under that name, and open to its owner only. The destructor closes and removes it;
+// on Windows the system removes it when its last handle closes, also after a crash, and
+// others may open it only sharing its removal (as ReadWholeFile does).
 class TTempFile {
  public:
   // prefix starts the file's name ("kelvaro-stdin-"). Raises EFCreateError ("Cannot create
@@ -27,5 +30,5 @@ class TTempFile {
 
  private:
   std::string FPath;
-  int FHandle = -1;
+  std::intptr_t FHandle = -1;  // a descriptor, or on Windows a HANDLE
 };

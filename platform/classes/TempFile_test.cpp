@@ -24,15 +24,20 @@ TEST(TempFile, AFreshPrivateFileInTheTemporaryFolderThatGoesWithTheObject) {
     a.Write("\r\n");
     a.Close();
     EXPECT_EQ(ReadFileBytes(path), "1,ELMA\r\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);  // others may not read what passes through it
+    // Others may not read what passes through it (on Windows the user's profile keeps them
+    // out of the folder).
+    if (!kWindows) {
+      struct stat st {};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
   }
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::is_empty(dir.Dir()));
 }
 
 TEST(TempFile, AFolderThatCannotTakeItRaisesTheCreateError) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   const TempDir dir;
   const TemporaryFilesIn temp(dir.Dir());
   const ReadOnlyDirectory readOnly(dir.Dir());

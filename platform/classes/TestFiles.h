@@ -1,21 +1,34 @@
-// For tests: small files in a temporary directory of their own, and a full disk.
+// For tests: small files in a temporary directory of their own, a full disk, a file that this
+// process may not read, and work run in a child process. Windows has no file-size limit, no
+// root to drop and no fork: tests of those faults skip there (SKIP_ON_WINDOWS) before they
+// would make one of these.
 #pragma once
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/classes/FileStream.h"
+#include "platform/sysutils/Environment.h"
+#include "platform/sysutils/TestSystem.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 class TempDir {
  public:
@@ -34,17 +47,110 @@ class TempDir {
 
   // Writes bytes to a file in the directory and returns its full path.
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (FPath / name).string();
+    const std::string path = Path(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::string Read(const std::string& name) const { return ReadFileBytes((FPath / name).string()); }
-  std::string Path(const std::string& name) const { return (FPath / name).string(); }
+  std::string Read(const std::string& name) const { return ReadFileBytes(Path(name)); }
+  // The full path of name ("lists/d.csv"), written with the system's separator. Joined as
+  // bytes: on Windows std::filesystem::path would take an 8-bit name for another code page's.
+  std::string Path(const std::string& name) const {
+    std::string path = FPath.string() + '/' + name;
+    if (kWindows) std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
   const std::filesystem::path& Dir() const { return FPath; }
 
  private:
   std::filesystem::path FPath;
 };
+
+// While it lives, temporary files go to dir ($TMPDIR; on Windows %TMP% and %TEMP%, which
+// GetTempPath reads), so that a test sees what is left there.
+class TemporaryFilesIn {
+ public:
+  explicit TemporaryFilesIn(const std::filesystem::path& dir) {
+    for (const char* name : Names()) {
+      const char* old = std::getenv(name);
+      FOld.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+      SetEnv(name, dir.string());
+    }
+  }
+  ~TemporaryFilesIn() {
+    for (std::size_t i = 0; i < FOld.size(); ++i)
+      if (FOld[i])
+        SetEnv(Names()[i], *FOld[i]);
+      else
+        UnsetEnv(Names()[i]);
+  }
+  TemporaryFilesIn(const TemporaryFilesIn&) = delete;
+  TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
+
+ private:
+  static std::vector<const char*> Names() {
+    return kWindows ? std::vector<const char*>{"TMP", "TEMP"} : std::vector<const char*>{"TMPDIR"};
+  }
+  std::vector<std::optional<std::string>> FOld;
+};
+
+// Whether a child's peak memory is the program's own. ThreadSanitizer counts its shadow memory,
+// several times the program's, in it, so bounds on the peak do not hold there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
+#else
+inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
+#endif
+
+#ifdef _WIN32
+
+// What a piece of work run in a child process of its own came to.
+struct TChildRun {
+  int Status = -1;
+  std::size_t PeakBytes = 0;
+};
+
+// The Windows stand-ins of the POSIX helpers below: a test that reaches one has forgotten its
+// SKIP_ON_WINDOWS, and fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t) { ADD_FAILURE() << "Windows has no file-size limit"; }
+};
+class WithoutRootRights {
+ public:
+  WithoutRootRights() { ADD_FAILURE() << "Windows has no root to drop"; }
+};
+inline void AllowEveryone(const std::filesystem::path&) {}
+class ReadOnlyDirectory {
+ public:
+  explicit ReadOnlyDirectory(const std::filesystem::path&) {
+    ADD_FAILURE() << "Windows has no directory that a test can make read-only";
+  }
+};
+inline TChildRun RunInChild(const std::function<int()>&) {
+  ADD_FAILURE() << "Windows has no fork";
+  return {};
+}
+
+// While it lives, no other open of path succeeds, reading included: Windows's counterpart of
+// a file whose permission bits shut the user out.
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const std::filesystem::path& path)
+      : FHandle(::CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
+  }
+  ~UnreadableFile() {
+    if (FHandle != INVALID_HANDLE_VALUE) ::CloseHandle(FHandle);
+  }
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+ private:
+  HANDLE FHandle;
+};
+
+#else
 
 // While it lives, no file of the process may grow beyond maxBytes: a write past it is cut
 // short, as on a full disk, and reports the error (the signal it would raise is ignored).
@@ -129,34 +235,6 @@ class ReadOnlyDirectory {
   std::optional<WithoutRootRights> FAsNobody;
 };
 
-// While it lives, temporary files ($TMPDIR) go to dir, so that a test sees what is left there.
-class TemporaryFilesIn {
- public:
-  explicit TemporaryFilesIn(const std::filesystem::path& dir) {
-    if (const char* old = std::getenv("TMPDIR")) FOld = old;
-    ::setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TemporaryFilesIn() {
-    if (FOld)
-      ::setenv("TMPDIR", FOld->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  }
-  TemporaryFilesIn(const TemporaryFilesIn&) = delete;
-  TemporaryFilesIn& operator=(const TemporaryFilesIn&) = delete;
-
- private:
-  std::optional<std::string> FOld;
-};
-
-// Whether a child's peak memory is the program's own. ThreadSanitizer counts its shadow memory,
-// several times the program's, in it, so bounds on the peak do not hold there.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kPeakMemoryIsTheProgramsOwn = false;
-#else
-inline constexpr bool kPeakMemoryIsTheProgramsOwn = true;
-#endif
-
 // What a piece of work run in a child process of its own came to: its exit status (-1 when a
 // signal ended it, as a sanitizer's or the system's out-of-memory end does) and the most memory
 // it held at once.
@@ -187,3 +265,20 @@ inline TChildRun RunInChild(const std::function<int()>& work) {
   run.PeakBytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
   return run;
 }
+
+// While it lives, this process may not read path: its permission bits are cleared and, as
+// root, the process runs as nobody (WithoutRootRights). Files the test makes meanwhile must
+// lie where nobody may write.
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const std::filesystem::path& path)
+      : FLocked((std::filesystem::permissions(path, std::filesystem::perms::none), true)) {}
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+ private:
+  const bool FLocked;  // the bits are cleared while still root, before FAsNobody
+  const WithoutRootRights FAsNobody;
+};
+
+#endif

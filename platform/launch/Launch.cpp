@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/sysutils/FileUtils.h"
+#include "platform/launch/LaunchCommon.h"
 
 // How a start runs. The caller forks a middle process, which starts a session of its own,
 // forks once more and exits at once; the caller reaps it at once, so nothing it starts is ever
@@ -43,12 +43,6 @@ struct TEndHeader {
   std::uint8_t StartsLine;
   std::uint32_t Size;
 };
-
-std::string InDirectory(std::string_view dir, const std::string& name) {
-  std::string path(dir.empty() ? std::string_view(".") : dir);  // "": the current directory
-  if (path.back() != '/') path += '/';
-  return path + name;
-}
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -106,28 +100,6 @@ void CloseAllBut(const int (&keep)[3]) {
     for (unsigned other = from; other < 1024; ++other) ::close(static_cast<int>(other));
 }
 
-// The keeper's store of the batch file's last output bytes; no allocation.
-struct TTail {
-  char Bytes[kLaunchOutputBytes];
-  std::size_t Next = 0;  // where the next byte goes
-  std::size_t Size = 0;
-  bool Cut = false;
-  char LastDropped = '\n';
-
-  void Add(const char* data, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (Size == sizeof Bytes) {
-        LastDropped = Bytes[Next];
-        Cut = true;
-      } else {
-        ++Size;
-      }
-      Bytes[Next] = data[i];
-      Next = (Next + 1) % sizeof Bytes;
-    }
-  }
-};
-
 // The batch file's two output pipes, as the keeper reads them.
 struct TOutputs {
   pollfd Fds[2];
@@ -135,7 +107,7 @@ struct TOutputs {
 
   // Reads what is there now from each readable pipe (all of it when force), passes it on to
   // the keeper's own descriptor 1 or 2 and into tail (when given).
-  void Drain(TTail* tail, bool force) {
+  void Drain(TLaunchTail* tail, bool force) {
     char buffer[4096];
     for (int i = 0; i < 2; ++i) {
       pollfd& p = Fds[i];
@@ -163,11 +135,11 @@ struct TOutputs {
   }
 };
 
-void SendEndReport(int endFd, int waitStatus, const TTail& tail) {
-  const TEndHeader header{waitStatus, tail.Cut, !tail.Cut || tail.LastDropped == '\n',
+void SendEndReport(int endFd, int waitStatus, const TLaunchTail& tail) {
+  const TEndHeader header{waitStatus, tail.Cut, tail.StartsLine(),
                           static_cast<std::uint32_t>(tail.Size)};
   if (!WriteAll(endFd, reinterpret_cast<const char*>(&header), sizeof header)) return;
-  const std::size_t start = (tail.Next + sizeof tail.Bytes - tail.Size) % sizeof tail.Bytes;
+  const std::size_t start = tail.Start();
   const std::size_t first = std::min(tail.Size, sizeof tail.Bytes - start);
   if (WriteAll(endFd, tail.Bytes + start, first)) WriteAll(endFd, tail.Bytes, tail.Size - first);
 }
@@ -202,7 +174,7 @@ void SendEndReport(int endFd, int waitStatus, const TTail& tail) {
   ::fcntl(out[0], F_SETFL, O_NONBLOCK);
   ::fcntl(err[0], F_SETFL, O_NONBLOCK);
 
-  TTail tail;
+  TLaunchTail tail;
   TOutputs outputs{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
   int status = 0;
   for (;;) {
@@ -273,49 +245,7 @@ TLaunchResult Spawn(std::string script, int endFd) {
   return n == 0 ? TLaunchResult::Started : TLaunchResult::CannotStart;
 }
 
-// The lines of the kept output bytes: split at LF, a CR before it dropped, the last lines.
-void SetOutput(TLaunchReport& report, std::string_view bytes, bool startsLine, bool cut) {
-  if (!startsLine) {
-    const auto lf = bytes.find('\n');
-    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
-  }
-  std::vector<std::string> lines;
-  while (!bytes.empty()) {
-    const auto lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-  }
-  const std::size_t drop =
-      lines.size() > kLaunchOutputLines ? lines.size() - kLaunchOutputLines : 0;
-  report.Output.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(drop)),
-                       std::make_move_iterator(lines.end()));
-  report.OutputCut = cut || drop > 0;
-}
-
 }  // namespace
-
-std::string FindBatchFile(const std::string& name) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return FileExists(name) ? ExpandFileName(name) : "";
-
-  std::vector<std::string> dirs{ExtractFilePath(ProgramFileName()), "."};
-  if (const char* path = std::getenv("PATH")) {
-    std::string_view rest(path);
-    for (;;) {
-      const auto colon = rest.find(':');
-      dirs.emplace_back(rest.substr(0, colon));
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
-  for (const auto& dir : dirs) {
-    const std::string candidate = InDirectory(dir, name);
-    if (FileExists(candidate)) return ExpandFileName(candidate);
-  }
-  return {};
-}
 
 TLaunchResult WinExec(const std::string& commandLine) {
   std::string script = FindBatchFile(commandLine);
@@ -387,7 +317,7 @@ void TWatchedLaunch::Finish() {
   } else {
     return;
   }
-  SetOutput(FReport, bytes, header.StartsLine != 0, header.Cut != 0);
+  SetLaunchOutput(FReport, bytes, header.StartsLine != 0, header.Cut != 0);
   FReceived.clear();
 }
 

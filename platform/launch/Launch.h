@@ -1,10 +1,12 @@
-// The program launch: starts a batch file the way the platform's WinExec does, on Linux.
+// The program launch: starts a batch file the way the platform's WinExec does.
 //
-// A batch file is a /bin/sh script. It is looked for in the program's own directory, then in
-// the current directory, then in each directory of PATH, and runs with the caller's current
-// directory as its working directory, in a session of its own, so that it outlives the caller
-// and the signals of the caller's terminal do not reach it. The caller never waits for it to
-// start running beyond the exec of /bin/sh, and no zombie process is ever left behind.
+// A batch file is a /bin/sh script on Linux and a cmd.exe one on Windows. It is looked for in
+// the program's own directory, then in the current directory, then in each directory of PATH
+// (split at ':', on Windows at ';'), and runs with the caller's current directory as its
+// working directory, detached from the caller: on Linux in a session of its own, so that it
+// outlives the caller and the signals of the caller's terminal do not reach it; on Windows in
+// a process group of its own. The caller never waits for it to start running beyond the start
+// of the shell, and no zombie process is ever left behind.
 //
 // WinExec starts it and forgets it: its output goes where the caller's goes. TWatchedLaunch
 // starts it the same way and keeps a watch on it: its end (the exit status) and the last lines
@@ -13,30 +15,32 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 enum class TLaunchResult {
-  Started,      // /bin/sh is running the batch file
+  Started,      // /bin/sh (cmd.exe) is running the batch file
   NotFound,     // no such file along the search path
   CannotStart,  // found, but unreadable, or the process could not be created or executed
 };
 
-// The full path of the batch file name, or "" when there is none. A name with a '/' is taken
-// as it stands (relative to the current directory) and not searched for. Directories do not
-// count as files.
+// The full path of the batch file name, or "" when there is none. A name with a '/' (on
+// Windows also '\' or ':') is taken as it stands (relative to the current directory) and not
+// searched for. Directories do not count as files.
 std::string FindBatchFile(const std::string& name);
 
 // Starts the batch file named by commandLine (a file name, without arguments) and returns at
-// once, as soon as it is known whether /bin/sh could be executed.
+// once, as soon as it is known whether /bin/sh (cmd.exe) could be executed.
 TLaunchResult WinExec(const std::string& commandLine);
 
 // How a watched batch file stands.
 enum class TLaunchEnd {
   NotStarted,  // not found, or it could not start (TLaunchReport::Start says which)
   Running,     // started; its end is not known yet
-  Exited,      // it ended with the exit status ExitStatus (0 to 255)
-  Killed,      // a signal ended it: ExitStatus holds the signal's number
+  Exited,      // it ended with the exit status ExitStatus (0 to 255; on Windows the
+               // process's whole exit code, which may be any 32-bit value)
+  Killed,      // a signal ended it: ExitStatus holds the signal's number (never on Windows)
   Lost,        // it ended, but how is not known (the process that watched it was killed)
 };
 
@@ -101,7 +105,8 @@ class TWatchedLaunch {
   bool Wait(int timeoutMs = -1);
 
   // A file descriptor that becomes readable when Poll has something to collect (a POSIX
-  // pipe, for a notifier; a timer calling Poll needs none); -1 when no start is watched. It stays
+  // pipe, for a notifier; a timer calling Poll needs none); -1 when no start is watched, and
+  // always on Windows, which has no such descriptor: poll there. It stays
   // open, and readable, until this object is destroyed or starts again, so that a notifier on it
   // can be removed safely once Poll has returned true.
   int EndFd() const { return FEndFd; }
@@ -115,4 +120,7 @@ class TWatchedLaunch {
   TLaunchReport FReport;
   int FEndFd = -1;
   std::string FReceived;  // the keeper's end report, as far as it has arrived
+  // Windows: what the thread that reads the output and waits for the end shares with us. The
+  // thread holds it too, so that it reads on after a watch given up.
+  std::shared_ptr<struct TLaunchKeeper> FKeeper;
 };

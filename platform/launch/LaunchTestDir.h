@@ -1,5 +1,6 @@
 // For tests of starting batch files: a temporary directory of the test's own, made current,
-// with PATH holding its "path" subdirectory first and then only the system's directories.
+// with PATH holding its "path" subdirectory first and then only the system's directories
+// (on Windows those that hold cmd.exe).
 // Everything is put back when it goes.
 #pragma once
 
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/sysutils/Environment.h"
+#include "platform/sysutils/TestSystem.h"
 
 class LaunchTestDir {
  public:
@@ -22,10 +26,11 @@ class LaunchTestDir {
     FOldCwd = fs::current_path();
     fs::current_path(FDir);
     if (const char* p = std::getenv("PATH")) FOldPath = p;
-    ::setenv("PATH", ((FDir / "path").string() + ":/usr/bin:/bin").c_str(), 1);
+    SetEnv("PATH", (FDir / "path").string() + (kWindows ? ";C:\\windows\\system32;C:\\windows"
+                                                          : ":/usr/bin:/bin"));
   }
   ~LaunchTestDir() {
-    ::setenv("PATH", FOldPath.c_str(), 1);
+    SetEnv("PATH", FOldPath);
     std::filesystem::current_path(FOldCwd);
     std::filesystem::remove_all(FDir);
   }

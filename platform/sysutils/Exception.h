@@ -43,4 +43,9 @@ void SetApplicationExceptionHandler(TExceptionHandler handler);
 void HandleApplicationException(const std::exception& e);
 
 // printf-style formatting into a std::string, for the platform's message templates.
+// (MinGW's formats are the C99 ones of __USE_MINGW_ANSI_STDIO, which GCC calls gnu_printf.)
+#ifdef __MINGW32__
+std::string Format(const char* fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif

@@ -23,6 +23,13 @@ std::string ExpandFileName(const std::string& path) {
   return p.lexically_normal().string();
 }
 
+int CreateFileIfAbsent(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
 std::string ProgramFileName() {
   std::vector<char> buf(4096);
   const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -32,6 +39,12 @@ std::string ProgramFileName() {
 std::string ExtractFilePath(const std::string& fileName) {
   const auto slash = fileName.rfind('/');
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+std::string InDirectory(const std::string& dir, const std::string& name) {
+  std::string path = dir.empty() ? "." : dir;
+  if (path.back() != '/') path += '/';
+  return path + name;
 }
 
 bool DirectoryIsWritable(const std::string& dir) {
@@ -72,6 +85,13 @@ std::string UserConfigFolder() {
     home = account != nullptr ? account->pw_dir : "/";
   }
   return WithTrailingSlash(home) + ".config/";
+}
+
+std::string UserApplicationFolder(const std::string& name) {
+  std::string folder = name;
+  for (char& c : folder)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return UserConfigFolder() + folder + '/';
 }
 
 std::string SysErrorMessage(int errorNumber) { return std::strerror(errorNumber); }

@@ -40,7 +40,8 @@ bool TOpenDialog::Execute() {
   const std::optional<QString> chosen = Chooser ? Chooser(dialog) : RunModally(dialog);
   if (!chosen || chosen->isEmpty()) return false;
   const QFileInfo file(*chosen);
-  FFileName = QDir::cleanPath(file.absoluteFilePath());
+  // In the system's own form: "C:\\...\\PLU.CSV" on Windows, as its users write it.
+  FFileName = QDir::toNativeSeparators(QDir::cleanPath(file.absoluteFilePath()));
   QDir::setCurrent(file.absolutePath());
   return true;
 }

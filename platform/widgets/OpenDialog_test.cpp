@@ -71,16 +71,17 @@ TEST(OpenDialogFilter, EachPairIsOneEntry) {
 }
 
 TEST_F(OpenDialogTest, ListsMatchingFilesWhateverTheirLetterCase) {
-  for (const char* name : {"plu.csv", "PLU.CSV", "Liste.Csv", "notes.txt", "plu.csv.bak", "csv"})
+  // Names that differ in more than case: Windows takes "plu.csv" and "PLU.CSV" for one file.
+  for (const char* name : {"plu.csv", "LISTE.CSV", "Other.Csv", "notes.txt", "plu.csv.bak", "csv"})
     std::ofstream(dir / name) << "x";
-  const QStringList expected{"Liste.Csv", "PLU.CSV", "plu.csv", "sub"};
+  const QStringList expected{"LISTE.CSV", "Other.Csv", "plu.csv", "sub"};
   QStringList listed, filters;
   bool detailsHidden = false;
   QString shownDir;
   TOpenDialog::Chooser = [&](QFileDialog& dialog) -> std::optional<QString> {
     filters = dialog.nameFilters();
     detailsHidden = dialog.testOption(QFileDialog::HideNameFilterDetails);
-    shownDir = dialog.directory().absolutePath();
+    shownDir = QDir::toNativeSeparators(dialog.directory().absolutePath());
     dialog.show();
     listed = Listed(dialog, expected);
     dialog.hide();
@@ -120,7 +121,7 @@ TEST_F(OpenDialogTest, CancelChangesNothing) {
   ASSERT_TRUE(open.Execute());
   QString presetDir;
   TOpenDialog::Chooser = [&](QFileDialog& dialog) -> std::optional<QString> {
-    presetDir = dialog.directory().absolutePath();
+    presetDir = QDir::toNativeSeparators(dialog.directory().absolutePath());
     return std::nullopt;
   };
   fs::current_path(dir);

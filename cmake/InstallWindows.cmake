@@ -1,0 +1,38 @@
+# What `cmake --install` puts where in the Windows build: one folder that a shop unpacks and
+# runs from (scripts/package-windows.sh zips it). The programs lie beside each other, so that
+# they share one settings file and find the transfer script first in their own folder; beside
+# them go what they load at run time (Qt's libraries and its Windows platform plugin, MinGW's
+# C++ runtime libraries, which Qt's use), the example list, the example transfer script and the
+# text on setting it up.
+
+set(KELVARO_PROGRAMS kelvaro-cli)
+if(KELVARO_WITH_UI)
+  list(APPEND KELVARO_PROGRAMS kelvaro)
+endif()
+install(TARGETS ${KELVARO_PROGRAMS} RUNTIME DESTINATION . COMPONENT Runtime)
+
+if(KELVARO_WITH_UI)
+  # Qt's targets, as the folders that link them import them, here too.
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+          DESTINATION . COMPONENT Runtime)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+          DESTINATION platforms COMPONENT Runtime)
+  if(TARGET Qt6::QWindowsVistaStylePlugin)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles
+            COMPONENT Runtime)
+  endif()
+  # Our programs link the C++ runtime in; Qt's libraries load it from beside them.
+  foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+    endif()
+    install(FILES ${path} DESTINATION . COMPONENT Runtime)
+  endforeach()
+endif()
+
+install(FILES examples/PLU.CSV packaging/windows/README-Windows.txt DESTINATION .
+        COMPONENT Runtime)
+install(PROGRAMS examples/windows/gonder.bat DESTINATION . COMPONENT Runtime)

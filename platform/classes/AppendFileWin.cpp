@@ -1,0 +1,108 @@
+// AppendFile.h on Windows. Error codes are GetLastError's.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/classes/AppendFile.h"
+#include "platform/sysutils/AnsiText.h"
+
+namespace {
+
+#ifndef ERROR_DIRECTORY_NOT_SUPPORTED
+#define ERROR_DIRECTORY_NOT_SUPPORTED 336L  // missing from older MinGW headers
+#endif
+
+// Closes the file when the append ends, however it ends; closing also drops the lock.
+class THandle {
+ public:
+  explicit THandle(HANDLE handle) : FHandle(handle) {}
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  ~THandle() {
+    if (FHandle != INVALID_HANDLE_VALUE) ::CloseHandle(FHandle);
+  }
+  HANDLE Get() const { return FHandle; }
+
+ private:
+  const HANDLE FHandle;
+};
+
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// The appenders' lock: one byte far beyond any end the file will reach. Windows's locks keep
+// other handles from the bytes they cover, so a lock on the file's own bytes would refuse its
+// readers (history, diff) while an append runs.
+constexpr std::uint64_t kLockByte = 0x7FFFFFFFFFFFFFFEull;
+
+}  // namespace
+
+int AppendRecord(const std::string& path, std::string_view record, char lineEnd) {
+  const std::wstring name = AnsiToWide(path);
+  // Read access for the look at the last byte, write access for a cut-back. Shared with other
+  // appenders and readers, and with a rename or removal, as a POSIX file is.
+  const THandle file(::CreateFileW(
+      name.c_str(), FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) {
+    const int err = LastError();
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return ERROR_DIRECTORY_NOT_SUPPORTED;
+    return err;
+  }
+  const HANDLE h = file.Get();
+  if (::GetFileType(h) != FILE_TYPE_DISK) return ERROR_INVALID_PARAMETER;
+  // The lock makes the look at the end, the write and any cut-back one step among appenders;
+  // LockFileEx waits for it.
+  OVERLAPPED lockAt = At(kLockByte);
+  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lockAt)) return LastError();
+
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(h, &size)) return LastError();
+  const auto before = static_cast<std::uint64_t>(size.QuadPart);
+
+  std::string bytes;
+  bytes.reserve(record.size() + 1);
+  char last = lineEnd;
+  if (before > 0) {
+    OVERLAPPED lastAt = At(before - 1);
+    DWORD got = 0;
+    if (!::ReadFile(h, &last, 1, &got, &lastAt)) return LastError();
+    if (got != 1) return ERROR_HANDLE_EOF;
+  }
+  if (last != lineEnd) bytes += lineEnd;
+  bytes += record;
+
+  // Every write goes to the end, whatever another program did meanwhile (O_APPEND's rule).
+  int err = 0;
+  for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+    OVERLAPPED writeAt = At(~std::uint64_t{0});
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(h, bytes.data() + done, want, &written, &writeAt))
+      err = LastError();
+    else if (written == 0)
+      err = ERROR_WRITE_FAULT;
+    done += written;
+  }
+  if (err == 0 && !::FlushFileBuffers(h)) err = LastError();
+  if (err != 0) {
+    // What was written of the record goes again; what was there before stays.
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(before);
+    if (::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(h))
+      ::FlushFileBuffers(h);
+    return err;
+  }
+  return 0;
+}

@@ -1,0 +1,4 @@
+#include "platform/sysutils/Console.h"
+
+// POSIX streams carry bytes as they are.
+void UseBinaryStandardStreams() {}

@@ -1,0 +1,40 @@
+# The example transfer script at work, as a shop first tries it: kelvaro-cli with gonder.bat
+# beside it, export --send run in another folder, and the copy of that folder's PLUDAT that the
+# script leaves in outbox/ beside itself. The script runs detached: its copy is waited for.
+#   cmake -DCLI=... [-DEMULATOR=...] -DBATCH=... -DLIST=... -DWORK=... -P check.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/bin ${WORK}/shop)
+get_filename_component(program ${CLI} NAME)
+file(COPY_FILE ${CLI} ${WORK}/bin/${program})
+file(COPY_FILE ${BATCH} ${WORK}/bin/gonder.bat)
+file(CHMOD ${WORK}/bin/gonder.bat PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(COPY_FILE ${LIST} ${WORK}/shop/PLU.CSV)
+execute_process(COMMAND ${EMULATOR} ${WORK}/bin/${program} export --send PLU.CSV
+                WORKING_DIRECTORY ${WORK}/shop RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "kelvaro-cli export --send ended with ${status}: ${err}")
+endif()
+foreach(tenth RANGE 300)
+  file(GLOB copies ${WORK}/bin/outbox/PLUDAT-*)
+  if(copies)
+    break()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endforeach()
+if(NOT copies)
+  message(FATAL_ERROR "gonder.bat left no copy of PLUDAT in ${WORK}/bin/outbox")
+endif()
+list(GET copies 0 copy)
+# The script may still be writing it: the copy counts once it is whole.
+foreach(tenth RANGE 100)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${copy} ${WORK}/shop/PLUDAT
+                  RESULT_VARIABLE differs)
+  if(NOT differs)
+    break()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endforeach()
+if(differs)
+  message(FATAL_ERROR "${copy} is not the PLUDAT that was sent")
+endif()
+file(REMOVE_RECURSE ${WORK})
