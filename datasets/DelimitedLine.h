@@ -8,9 +8,8 @@
 
 #include <cstddef>
 #include <string_view>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+
+#include "platform/sysutils/ByteScan.h"
 
 namespace delimited_line {
 
@@ -22,20 +21,9 @@ inline bool IsSkipped(char c) {
   return u >= 1 && u <= 32;
 }
 
-// The first c in [p, end), or end. Most values are a few bytes long, so this looks at 16 bytes
-// at a time inline rather than paying a library call per field.
+// The first c in [p, end), or end.
 inline const char* FindByte(const char* p, const char* end, char c) {
-#ifdef __SSE2__
-  const __m128i needle = _mm_set1_epi8(c);
-  while (end - p >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle));
-    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  while (p < end && *p != c) ++p;
-  return p;
+  return byte_scan::TByteSet(c).Find(p, end);
 }
 
 // The closing quote of the quoted field that opens at p: the first later quote followed by
@@ -48,46 +36,6 @@ inline const char* ClosingQuote(const char* p, const char* end, char delimiter) 
     if (next == end || *next == delimiter || *next == '\r' || *next == '\n') return p;
   }
 }
-
-// Finds one byte in a line again and again, further on each time: a line of many short fields
-// is compared 16 bytes at a time once, not once per field.
-class TByteScan {
- public:
-  TByteScan(const char* begin, const char* end, char c) : FBegin(begin), FEnd(end), FByte(c) {}
-
-  // The first c at or after p, or the line's end. REQUIRES: p does not go back.
-  const char* Next(const char* p) {
-    while (p < FEnd) {
-      if (FWindow && p >= FWindow && p < FWindow + 16) {
-        const unsigned rest = FMask >> (p - FWindow);
-        if (rest) return p + __builtin_ctz(rest);
-        p = FWindow + 16;
-        continue;
-      }
-#ifdef __SSE2__
-      // The next 16 bytes; near the end of a line of 16 or more, its last 16.
-      const char* window = FEnd - p >= 16 ? p : FEnd - FBegin >= 16 ? FEnd - 16 : nullptr;
-      if (window) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
-        FMask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(FByte))));
-        FWindow = window;
-        continue;
-      }
-#endif
-      while (p < FEnd && *p != FByte) ++p;
-      return p;
-    }
-    return FEnd;
-  }
-
- private:
-  const char* const FBegin;
-  const char* const FEnd;
-  const char FByte;
-  const char* FWindow = nullptr;  // the 16 bytes that FMask describes, bit i for byte i
-  unsigned FMask = 0;
-};
 
 }  // namespace delimited_line
 
@@ -108,7 +56,7 @@ std::size_t SplitDelimitedLine(std::string_view line, char delimiter, std::size_
   using namespace delimited_line;
   const char* p = line.data();
   const char* const end = p + line.size();
-  TByteScan delimiters(p, end, delimiter);
+  byte_scan::TRepeatedScan delimiters(p, end, byte_scan::TByteSet(delimiter));
   for (std::size_t f = 0; f < fieldCount; ++f) {
     while (p < end && IsSkipped(*p)) ++p;
     if (p == end) return f;

@@ -1,14 +1,12 @@
 // TSdfDataSet: the delimited line format (split and join), field names from the first line,
 // and passing over that header line when fetching.
+#include "datasets/SdfDataSet.h"
+
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "datasets/DelimitedLine.h"
-#include "datasets/SdfDataSet.h"
+#include "platform/sysutils/ByteScan.h"
 #include "platform/sysutils/StrUtils.h"
 
 namespace {
@@ -187,22 +185,14 @@ void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
         char* slot = buffer + FieldStarts[f];
         const std::size_t width = FieldWidths[f];
         const std::size_t n = SlotPart(value, width).size();
-#ifdef __SSE2__
         // A short value in a wide slot: one 16-byte store of the value followed by blanks, read
         // from within the line, instead of two library calls.
         if (n < 16 && width >= 16 && lineEnd - value.data() >= 16) {
-          const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-          const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), lanes);
-          const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data()));
-          const __m128i blanks = _mm_set1_epi8(' ');
-          _mm_storeu_si128(
-              reinterpret_cast<__m128i*>(slot),
-              _mm_or_si128(_mm_and_si128(keep, bytes), _mm_andnot_si128(keep, blanks)));
+          byte_scan::StorePadded16(slot, value.data(), n);
           if (used[f] > 16) std::memset(slot + 16, ' ', used[f] - 16);
           used[f] = static_cast<std::uint32_t>(n);
           return;
         }
-#endif
         std::memcpy(slot, value.data(), n);
         if (used[f] > n) std::memset(slot + n, ' ', used[f] - n);
         used[f] = static_cast<std::uint32_t>(n);
@@ -214,15 +204,10 @@ void TSdfDataSet::LineToBuffer(std::string_view line, TRecordBuffer buffer) {
   }
 }
 
-bool TSdfDataSet::FetchSplitsInPlace() const {
-  // Only the class itself is known to keep its LineToRecord; a subclass says so by overriding.
-  return typeid(*this) == typeid(TSdfDataSet);
-}
-
 std::unique_ptr<TBulkRecords> TSdfDataSet::InternalBulkRecords(
     const std::vector<const TField*>& fields, int countFieldsUpTo) {
-  // A subclass may read its lines otherwise; without TrimSpace a value keeps the blanks that
-  // fill its slot, which only the record text holds.
+  // A subclass may read its lines otherwise (see FetchSplitsInPlace); without TrimSpace a value
+  // keeps the blanks that fill its slot, which only the record text holds.
   if (!FetchSplitsInPlace() || !TrimSpace()) return nullptr;
   std::vector<TSdfBulkRecords::TWanted> wanted;
   const std::size_t countUpTo =

@@ -33,24 +33,24 @@ class TSdfDataSet : public TFixedFormatDataSet {
   // a line "a,b," reaches two. The stored line is the one loaded or last written, not the
   // edits of a record being edited. -1 when there is no active stored record (closed, empty,
   // or inserting).
-  int ActiveRecordFieldCount(int upTo) const;
+  int ActiveRecordFieldCount(int upTo) const override;
 
  protected:
   TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
   void InternalInitFieldDefs() override;
   std::string RecordToLine(const char* recordText) const override;
   std::string LineToRecord(std::string_view line) const override;
-  // Offered for TSdfDataSet itself (not a subclass, see FetchSplitsInPlace) with TrimSpace on.
+  // Offered where FetchSplitsInPlace() and TrimSpace are on.
   // The reader reads the stored lines: a header line is passed over as the fetch passes it.
   std::unique_ptr<TBulkRecords> InternalBulkRecords(const std::vector<const TField*>& fields,
                                                     int countFieldsUpTo) override;
   // Splits the line straight into the buffer when FetchSplitsInPlace(), else fetches through
   // LineToRecord as the base does.
   void LineToBuffer(std::string_view line, TRecordBuffer buffer) override;
-  // Whether LineToRecord is this class's split, so that a fetch may do that split in place.
-  // True for a TSdfDataSet itself; a subclass may replace LineToRecord, so it answers false
-  // unless it overrides this to say that it keeps the split.
-  virtual bool FetchSplitsInPlace() const;
+  // Whether LineToRecord is this class's split, so that a fetch (and the bulk reader) may do
+  // that split in place. True for a TSdfDataSet; a subclass that replaces LineToRecord with a
+  // reading of its own says false, and then every record goes through its LineToRecord.
+  virtual bool FetchSplitsInPlace() const { return true; }
 
  private:
   char FDelimiter = ',';

@@ -350,6 +350,7 @@ TEST(SdfDataSet, RecordTooWideToAllocateFailsTheOpenClearly) {
 TEST(SdfDataSet, SubclassWithItsOwnLineToRecordIsFetchedThroughIt) {
   class Upper : public TSdfDataSet {
    protected:
+    bool FetchSplitsInPlace() const override { return false; }
     std::string LineToRecord(std::string_view line) const override {
       std::string text = TSdfDataSet::LineToRecord(line);
       for (char& c : text) c = UpCaseAscii(c);

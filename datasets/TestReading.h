@@ -12,6 +12,7 @@
 class TLoudField : public TStringField {
  public:
   using TStringField::TStringField;
+  bool AsStringIsStoredText() const override { return false; }
 
  protected:
   std::string GetAsString() const override { return TStringField::GetAsString() + "!"; }
@@ -20,6 +21,7 @@ class TLoudField : public TStringField {
 // A list whose fields are separated by semicolons, read by a subclass's own conversion.
 class TSemicolonList : public TSdfDataSet {
  protected:
+  bool FetchSplitsInPlace() const override { return false; }
   std::string LineToRecord(std::string_view line) const override {
     std::string commas(line);
     for (char& c : commas)

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <typeinfo>
 
-#include "datasets/SdfDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/sysutils/OrderedWork.h"
 #include "plu/ControlsDisabled.h"
 
 TFieldReader::TFieldReader(const TField& field)
     : FField(field),
-      // A subclass may give AsString a text of its own, which only AsString makes.
-      FDirect(typeid(field) == typeid(TStringField)),
+      // A field whose text is its own has it made only by AsString.
+      FDirect(field.AsStringIsStoredText()),
       FBuffer(FDirect ? static_cast<std::size_t>(std::max(field.DataSize(), 0)) + 1 : 0) {}
 
 std::string_view TFieldReader::Read() {
@@ -67,12 +65,11 @@ void ReadByWalk(TDataSet& dataSet, const std::vector<const TField*>& fields, int
                 const std::function<void(std::size_t)>& finish) {
   std::vector<std::unique_ptr<TFieldReader>> readers;
   for (const TField* field : fields) readers.push_back(std::make_unique<TFieldReader>(*field));
-  const auto* sdf = countUpTo > 0 ? dynamic_cast<const TSdfDataSet*>(&dataSet) : nullptr;
   std::vector<std::string_view> values(fields.size());
   prepare(1);
   for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
     for (std::size_t k = 0; k < readers.size(); ++k) values[k] = readers[k]->Read();
-    const int fieldCount = sdf ? sdf->ActiveRecordFieldCount(countUpTo) : -1;
+    const int fieldCount = countUpTo > 0 ? dataSet.ActiveRecordFieldCount(countUpTo) : -1;
     take(TReadRecord{dataSet.RecNo(), fieldCount, values.data()}, 0);
     finish(0);
   }

@@ -34,8 +34,8 @@ class TFieldReader {
 // One record as a walk reads it.
 struct TReadRecord {
   int RecNo;  // RecNo() on the record
-  // On a TSdfDataSet, ActiveRecordFieldCount(countUpTo) on the record; -1 when countUpTo is 0
-  // or the dataset cannot say.
+  // The dataset's ActiveRecordFieldCount(countUpTo) on the record; -1 when countUpTo is 0 or
+  // the dataset cannot say.
   int FieldCount;
   const std::string_view* Values;  // one per field asked for, as TFieldReader::Read gives it
 };

@@ -105,22 +105,6 @@ TEST_F(FileStreamTest, WritesThroughALinkToItsFile) {
 
 namespace {
 
-// Which file a name leads to: the same number for the same file, across its names.
-std::uint64_t FileIdOf(const fs::path& path) {
-#ifdef _WIN32
-  const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-  BY_HANDLE_FILE_INFORMATION info{};
-  EXPECT_TRUE(::GetFileInformationByHandle(file, &info)) << path;
-  ::CloseHandle(file);
-  return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-#else
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_ino;
-#endif
-}
-
 // While it lives, path is held open as another program holds a file: on POSIX systems with
 // the lock that a running writer keeps on its temporary file; on Windows shared with readers
 // only, as a program reading it (a transfer reading PLUDAT) or the writer itself holds it.

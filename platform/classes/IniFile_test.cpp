@@ -36,12 +36,6 @@ class IniFileTest : public testing::Test {
 
 const std::string kLong2047(2047, 'a');
 
-ino_t InodeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_ino;
-}
-
 }  // namespace
 
 TEST_F(IniFileTest, ReadsAsTheProfileReaderDoes) {
@@ -219,14 +213,14 @@ TEST_F(IniFileTest, WriteToAWritableFileInADirectoryThatIsNotIsDoneInPlace) {
   SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   WriteFileBytes(path, "; kept\r\n[Settings]\r\nDY=old.csv\r\n");
   AllowEveryone(path);
-  const ino_t inode = InodeOf(path);
+  const std::uint64_t inode = FileIdOf(path);
   {
     const ReadOnlyDirectory readOnly(dir);
     TIniFile ini(path);
     ini.WriteString("Settings", "DY", "new.csv");
   }
   EXPECT_EQ(ReadFileBytes(path), "; kept\r\n[Settings]\r\nDY=new.csv\r\n");
-  EXPECT_EQ(InodeOf(path), inode);
+  EXPECT_EQ(FileIdOf(path), inode);
   EXPECT_EQ(FilesIn(), 1);
 }
 

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/classes/FileStream.h"
+#include "platform/sysutils/ByteScan.h"
 #include "platform/sysutils/OrderedWork.h"
 #include "platform/sysutils/StrUtils.h"
 
@@ -140,24 +138,7 @@ namespace {
 
 // The CR and LF bytes of [p, end), at least as many as the line ends among them.
 std::size_t CountLineEndBytes(const char* p, const char* const end) {
-  std::size_t count = 0;
-#ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    // Up to 255 windows add into byte counters (a match is -1), then into count.
-    __m128i counters = _mm_setzero_si128();
-    for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      counters = _mm_sub_epi8(counters,
-                              _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    }
-    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
-#endif
-  for (; p < end; ++p) count += *p == '\r' || *p == '\n';
-  return count;
+  return byte_scan::TByteSet('\r', '\n').Count(p, end);
 }
 
 // About how many lines size bytes hold, with room to spare: a bound for a small text, else
@@ -180,21 +161,7 @@ std::size_t ExpectedLines(const char* base, std::size_t size) {
 // it returns true.
 template <typename At>
 void ForEachLineEndByte(const char* const base, std::size_t size, At&& at) {
-  std::size_t i = 0;
-#ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
-  for (; size - i >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                     _mm_cmpeq_epi8(bytes, nul))));
-    for (; mask; mask &= mask - 1)
-      if (!at(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
-  }
-#endif
-  for (; i < size; ++i)
-    if (base[i] == '\r' || base[i] == '\n' || base[i] == '\0')
-      if (!at(i)) return;
+  byte_scan::TByteSet('\r', '\n', '\0').ForEach(base, size, at);
 }
 
 }  // namespace

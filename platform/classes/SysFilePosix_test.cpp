@@ -87,12 +87,6 @@ class SysFilePosixTest : public testing::Test {
   TempDir dir;
 };
 
-ino_t InodeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_ino;
-}
-
 }  // namespace
 
 TEST_F(SysFilePosixTest, TheDataReachTheDiskBeforeTheRenameAndTheDirectoryAfterIt) {
@@ -110,11 +104,11 @@ TEST_F(SysFilePosixTest, TheDataReachTheDiskBeforeTheRenameAndTheDirectoryAfterI
 TEST_F(SysFilePosixTest, BitsThatCannotBeGivenToTheTemporaryFileAreKeptByWritingInPlace) {
   const std::string target = dir.Write("list.csv", "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  const ino_t inode = InodeOf(target);
+  const std::uint64_t inode = FileIdOf(target);
   gFailFchmod = true;
   WriteFileBytes(target, "new");
   EXPECT_EQ(ReadFileBytes(target), "new");
-  EXPECT_EQ(InodeOf(target), inode);
+  EXPECT_EQ(FileIdOf(target), inode);
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
   EXPECT_EQ(Names(), std::vector<std::string>{"list.csv"});
 }

@@ -26,6 +26,7 @@
 #else
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -64,6 +65,23 @@ class TempDir {
  private:
   std::filesystem::path FPath;
 };
+
+// Which file a name leads to: the same number for the same file, across its names; a file
+// replaced under its name has another.
+inline std::uint64_t FileIdOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  EXPECT_TRUE(::GetFileInformationByHandle(file, &info)) << path;
+  ::CloseHandle(file);
+  return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+#else
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+#endif
+}
 
 // While it lives, temporary files go to dir ($TMPDIR; on Windows %TMP% and %TEMP%, which
 // GetTempPath reads), so that a test sees what is left there.

@@ -7,6 +7,9 @@
 // (-1 when the cursor is on none of them). Moving past the filled buffers fetches into the
 // spare and rotates it in; First and Last refill the window from an end; Resync refills it
 // around the cursor.
+//
+// An error text marked "(named)" is raised through DatabaseError with the dataset: it comes
+// after the dataset's Name and ": " when the dataset has a name.
 #pragma once
 
 #include <functional>
@@ -91,8 +94,10 @@ class TDataSet : public TComponent {
   TFieldDefs& FieldDefs() { return FFieldDefs; }
   // Adds a persistent field; the dataset owns it. REQUIRES: the dataset is closed.
   TField& AddField(std::unique_ptr<TField> field);
-  // The field of this name, or nullptr / or EDatabaseError "Field '%s' not found" (named).
+  // The field of this name (letter case ignored), or nullptr.
   TField* FindField(const std::string& name) const { return FFields.Find(name); }
+  // The field of this name (letter case ignored); raises EDatabaseError "Field '%s' not found"
+  // (named) when there is none.
   TField& FieldByName(const std::string& name) const;
 
   // Reads a field's value from the buffer the state selects into dest (at least the field's
@@ -112,13 +117,17 @@ class TDataSet : public TComponent {
   // such a walk would do nothing else: the dataset is browsing (not editing or inserting), not
   // Filtered, without BeforeScroll, AfterScroll, OnCalcFields or calculated fields, no data
   // link would be told of the moves (controls disabled, or no link at all), every field is a
-  // plain TStringField data field of this dataset, and the dataset's own InternalBulkRecords
-  // offers one; otherwise null, and the caller walks. countFieldsUpTo > 0 asks each record's
-  // FieldCount, counted no further than that. The reader leaves the dataset where it is: a
-  // caller that stands in for a walk ends with Last(), where the walk would have left it.
+  // string data field of this dataset whose AsString is its stored text, and the dataset's own
+  // InternalBulkRecords offers one; otherwise null, and the caller walks. countFieldsUpTo > 0 asks
+  // each record's FieldCount, counted no further than that. The reader leaves the dataset where it
+  // is: a caller that stands in for a walk ends with Last(), where the walk would have left it.
   // REQUIRES: while the reader lives the dataset is neither moved, changed nor closed.
   std::unique_ptr<TBulkRecords> BulkRecords(const std::vector<const TField*>& fields,
                                             int countFieldsUpTo = 0);
+  // How many fields the active record's stored line reaches, counting no further than upTo,
+  // for a dataset that keeps its records as lines of fields; -1 where it cannot say (the base:
+  // always -1).
+  virtual int ActiveRecordFieldCount(int /*upTo*/) const { return -1; }
 
   bool AutoCalcFields() const { return FAutoCalcFields; }
   void SetAutoCalcFields(bool value) { FAutoCalcFields = value; }
@@ -134,8 +143,8 @@ class TDataSet : public TComponent {
   bool ControlsDisabled() const { return FDisableCount > 0; }
 
   // --- Checks --------------------------------------------------------------------------------
-  // When active: in the designer or while updating, closes the dataset; otherwise raises
-  // "Cannot perform this operation on an open dataset" (named).
+  // When active: with csDesigning or csUpdating in the component state, closes the dataset;
+  // otherwise raises "Cannot perform this operation on an open dataset" (named).
   void CheckInactive();
   // Raises "Cannot perform this operation on a closed dataset" (named) when inactive.
   void CheckActive() const;

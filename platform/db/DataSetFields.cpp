@@ -1,7 +1,6 @@
 // TDataSet: field objects, binding, the bulk reader's conditions, calculated fields and
 // bookmarks.
 #include <cstring>
-#include <typeinfo>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -68,8 +67,8 @@ std::unique_ptr<TBulkRecords> TDataSet::BulkRecords(const std::vector<const TFie
                                 (FDisableCount > 0 || !linked);
   if (!onlyFetchAndRead) return nullptr;
   for (const TField* field : fields) {
-    // A subclass of the field may give AsString a text of its own.
-    if (!field || typeid(*field) != typeid(TStringField) || field->DataSet() != this ||
+    // A field may give AsString a text of its own.
+    if (!field || !field->AsStringIsStoredText() || field->DataSet() != this ||
         field->FieldKind() != fkData || field->FieldNo() <= 0)
       return nullptr;
   }

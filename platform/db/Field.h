@@ -52,6 +52,10 @@ class TField {
 
   // The value as text ("" when it has none). Raises what the dataset raises.
   std::string AsString() const { return GetAsString(); }
+  // Whether AsString is the value's bytes as GetFieldData gives them, up to the first zero
+  // byte, so that a reader may take them from there without AsString. A field whose text is its
+  // own (a subclass that replaces GetAsString) answers false.
+  virtual bool AsStringIsStoredText() const { return false; }
   // Assigns text. REQUIRES: the dataset is in a state that takes writes (else it raises).
   void SetAsString(const std::string& value) { SetAsStringImpl(value); }
   // A null assignment.
@@ -102,6 +106,8 @@ class TStringField : public TField {
     SetFieldName(std::move(fieldName));
   }
   int DataSize() const override { return Size() + 1; }
+  // True for the field itself; a subclass that gives AsString a text of its own says false.
+  bool AsStringIsStoredText() const override { return true; }
 
  protected:
   std::string GetAsString() const override;

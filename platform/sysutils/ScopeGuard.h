@@ -8,7 +8,7 @@
 // The action runs from the destructor, so it must not raise; wrap it in its own try when it
 // can. Dismiss() drops the action (for a caller that has already undone the change itself).
 template <typename Action>
-class TScopeGuard {
+class [[nodiscard]] TScopeGuard {
  public:
   explicit TScopeGuard(Action action) : FAction(std::move(action)) {}
   TScopeGuard(const TScopeGuard&) = delete;
