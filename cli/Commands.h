@@ -8,21 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/ExitStatus.h"
 #include "cli/ListFile.h"
 #include "plu/PluCheck.h"
-
-// The exit statuses, one meaning each whatever the command, so that a script can tell a bad
-// list from one it could not read and from a typo. kCliHelp and the README give the same table.
-inline constexpr int kExitOk = 0;          // done; check: the list is clean; diff: no change
-inline constexpr int kExitWarnings = 1;    // check: the list has warnings only
-inline constexpr int kExitChanges = 1;     // diff: the list changes something on the scales
-inline constexpr int kExitListErrors = 2;  // the list has errors (export --check: not written)
-inline constexpr int kExitNotSent = 3;     // "PLUDAT" is written, "gonder.bat" did not start
-inline constexpr int kExitCannotRead =
-    4;  // the list (or the journal) cannot be read, or is refused
-inline constexpr int kExitCannotWrite = 5;  // "PLUDAT", Ayarlar.ini or the output cannot be written
-inline constexpr int kExitUsage = 6;        // the command line was not understood
-inline constexpr int kExitTransferFailed = 7;  // export --send --wait: "gonder.bat" failed
 
 // Where a command reads and writes.
 struct TCliIo {

@@ -1,0 +1,172 @@
+#include "cli/CommandTable.h"
+
+#include <ostream>
+
+#include "cli/Commands.h"
+
+namespace {
+
+// What history shows without -n.
+constexpr int kHistoryLines = 10;
+
+// The list a command names: none (the configured one), a file, or "-".
+std::optional<TListSource> ListOf(const TArguments& parsed) {
+  if (parsed.Operands.empty()) return std::nullopt;
+  const std::string& operand = parsed.Operands[0];
+  return operand == "-" ? TListSource{true, ""} : TListSource{false, operand};
+}
+
+TFindingLimits LimitsOf(const TArguments& parsed) {
+  return {parsed.Has("--errors-only"), parsed.Number.value_or(-1)};
+}
+
+int RunExport(const TArguments& parsed, const TCliIo& io) {
+  const TExportOptions options{parsed.Has("--send"), parsed.Has("--check"), LimitsOf(parsed),
+                               parsed.Has("--wait")};
+  if (!options.Check && (parsed.Has("--errors-only") || parsed.Number))
+    return UsageError(io.Err, "--errors-only and --limit go with --check");
+  if (options.Wait && !options.Send) return UsageError(io.Err, "--wait goes with --send");
+  return ExportCommand(io, ListOf(parsed), options);
+}
+
+int RunHistory(const TArguments& parsed, const TCliIo& io) {
+  if (!parsed.Operands.empty()) return UsageError(io.Err, "history takes no file: -n N at most");
+  return HistoryCommand(io, static_cast<std::size_t>(parsed.Number.value_or(kHistoryLines)));
+}
+
+int RunDiff(const TArguments& parsed, const TCliIo& io) {
+  return DiffCommand(io, ListOf(parsed), parsed.Has("--tsv"));
+}
+
+int RunShow(const TArguments& parsed, const TCliIo& io) { return ShowCommand(io, ListOf(parsed)); }
+
+int RunCheck(const TArguments& parsed, const TCliIo& io) {
+  return CheckCommand(io, ListOf(parsed), LimitsOf(parsed));
+}
+
+int RunConfig(const TArguments& parsed, const TCliIo& io) {
+  const std::vector<std::string>& words = parsed.Operands;
+  if (parsed.Has("--file"))
+    return words.empty() ? ShowConfigFileCommand(io)
+                         : UsageError(io.Err, "config --file takes nothing more");
+  if (words.empty()) return ShowConfigCommand(io);
+  if (words[0] == "set" && words.size() == 2) return SetConfigCommand(io, words[1]);
+  if (words[0] == "set") return UsageError(io.Err, "config set takes one PATH");
+  return UsageError(io.Err, "unknown config command '" + words[0] + "'");
+}
+
+}  // namespace
+
+const std::vector<TCliCommand>& CliCommands() {
+  static const std::vector<TCliCommand> commands = {
+      {"export",
+       "kelvaro-cli export [CSV] [--check] [--send [--wait]]",
+       {{"export [CSV]", "write PLUDAT in the current directory from the list"}},
+       true,
+       true,
+       RunExport},
+      {"show",
+       "kelvaro-cli show [CSV]",
+       {{"show [CSV]",
+         "print the list as the window shows it: the columns Sıra No, Adı,\n"
+         "Flag, UrunKodu and Fiyatı (the price in lira, with the decimal\n"
+         "separator of LC_ALL, LC_NUMERIC or LANG), aligned, text as UTF-8"}},
+       true,
+       false,
+       RunShow},
+      {"check",
+       "kelvaro-cli check [CSV] [--errors-only] [--limit N]",
+       {{"check [CSV]",
+         "report what PLUDAT would carry wrongly, one line per finding with\n"
+         "the line number in the file, then a summary line that counts\n"
+         "every finding; on stdout"}},
+       true,
+       true,
+       RunCheck},
+      {"diff",
+       "kelvaro-cli diff [CSV] [--tsv]",
+       {{"diff [CSV]",
+         "what the list would change on the scales against the last send\n"
+         "(the newest in the journal not known to have failed): PLUs added\n"
+         "and removed, and each price, name (the 17 bytes the scale gets)\n"
+         "and flag that changes, with its old and new value; then a count"}},
+       true,
+       false,
+       RunDiff},
+      {"history",
+       "kelvaro-cli history [-n N]",
+       {{"history",
+         "the sends in the journal, newest first, one line each: time,\n"
+         "list, PLUs, and how gonder.bat ended; the journal is Gonderim.log\n"
+         "beside Ayarlar.ini (see config --file)"}},
+       false,
+       false,
+       RunHistory},
+      {"config",
+       "kelvaro-cli config [set PATH | --file]",
+       {{"config", "print the configured list's path, kept in Ayarlar.ini"},
+        {"config set PATH",
+         "store PATH as the configured list; a relative path counts from\n"
+         "the current directory at the time of the export"},
+        {"config --file",
+         "print which Ayarlar.ini is in use: the one beside the program\n"
+         "when it is there or that folder may be written, else the one in\n"
+         "$XDG_CONFIG_HOME/kelvaro/ (by default ~/.config/kelvaro/)"}},
+       false,
+       false,
+       RunConfig},
+  };
+  return commands;
+}
+
+const std::vector<TCliOption>& CliOptions() {
+  static const std::vector<TCliOption> options = {
+      {"--check",
+       nullptr,
+       {"export"},
+       "export",
+       "check the list first (as check does); its findings and summary go\n"
+       "to stderr, and on any error nothing is written or sent (exit 2);\n"
+       "--errors-only and --limit N work as for check"},
+      {"--send",
+       nullptr,
+       {"export"},
+       "export",
+       "after PLUDAT is written, start gonder.bat, looked for in the\n"
+       "program's directory, the current directory, then PATH; it runs\n"
+       "in the current directory and is not waited for. The send goes\n"
+       "into the send journal (see history) with the check's counts,\n"
+       "but not how gonder.bat ends: --wait records that"},
+      {"--wait",
+       nullptr,
+       {"export"},
+       "export",
+       "with --send: wait for gonder.bat and record its ending; print\n"
+       "\"gonder.bat ended: exit status 0\", or say its failure, exit 7"},
+      {"--errors-only",
+       nullptr,
+       {"export", "check"},
+       "check",
+       "print no warnings (the summary still counts them)"},
+      {"--limit",
+       "N",
+       {"export", "check"},
+       "check",
+       "print at most N findings of each kind, then how many more"},
+      {"--tsv",
+       nullptr,
+       {"diff"},
+       "diff",
+       "one change a line, kind<TAB>code<TAB>old<TAB>new, kind one of\n"
+       "added, removed, price, name, flag (for added and removed the value\n"
+       "is the name); TAB, line ends and \\ escaped as \\t \\n \\r \\\\"},
+      {"-n", "N", {"history"}, "history", "the N most recent (10 without -n; 0: all)"},
+      {"--file", nullptr, {"config"}, nullptr, nullptr},
+  };
+  return options;
+}
+
+int UsageError(std::ostream& err, const std::string& problem) {
+  err << "kelvaro-cli: " << problem << "\nTry 'kelvaro-cli --help'.\n";
+  return kExitUsage;
+}
