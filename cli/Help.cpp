@@ -79,7 +79,7 @@ std::string WholeHelp() {
   for (const TCliCommand& c : commands) text += CommandItems(c);
   text += ProgramOption(kHelpOption, kHelpOption.Help);
   text += ProgramOption(kVersionOption, kVersionOption.Help);
-  text += "\n" + ListText() + "\n" + std::string(kPluCheckRulesText) + "\n" + ExitStatusText();
+  text += "\n" + ListText() + "\n" + PluCheckRulesText() + "\n" + ExitStatusText();
   return text;
 }
 
@@ -93,7 +93,7 @@ std::string CommandHelp(const std::string& command) {
     std::string text = std::string("Usage: ") + c.Usage + "\n\n" + CommandItems(c) +
                        ProgramOption(kHelpOption, "show this text") + "\n";
     if (c.TakesList) text += ListText() + "\n";
-    if (c.ChecksList) text += std::string(kPluCheckRulesText) + "\n";
+    if (c.ChecksList) text += PluCheckRulesText() + "\n";
     return text + ExitStatusText();
   }
   return "";

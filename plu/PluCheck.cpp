@@ -12,31 +12,103 @@
 
 namespace {
 
-struct TKindInfo {
+using K = TFindingKind;
+
+struct TKindRow {
+  TFindingKind Kind;
   bool Error;
-  const char* Name;
+  const char* Name;  // in the summary
+  // In --help's rules text (nullptr: the row before says it for both), errors and warnings
+  // each in the order of the rows.
+  const char* Rule;
 };
 
-constexpr std::array<TKindInfo, kFindingKinds> kKinds = {{
-    {true, "blank line"},
-    {true, "title line"},
-    {true, "fewer than 8 fields"},
-    {true, "empty product code"},
-    {true, "repeated product code"},
-    {true, "product code not a whole number"},
-    {true, "price not a whole number"},
-    {true, "flag not a whole number"},
-    {true, "TAB inside a value"},
-    {false, "empty name"},
-    {false, "name longer than 17 bytes"},
-    {false, "UTF-8 name"},
-    {true, "negative price"},
-    {false, "zero price"},
-    {true, "semicolon-separated line"},
-    {true, "no PLU"},
-}};
+constexpr TKindRow kKindRows[] = {
+    // It goes out as a PLU with nothing in it.
+    {K::BlankLine, true, "blank line", "a blank line"},
+    // Fewer than 8 fields and a ";" in the first: the list was saved with ";" between its
+    // fields (a spreadsheet in a Turkish locale does so); the first such line says so for the
+    // whole list.
+    {K::SemicolonSeparated, true, "semicolon-separated line",
+     "a line separated by semicolons instead of commas"},
+    // A first line whose product code, price and flag (two of them at least given) hold no
+    // digit: a heading.
+    {K::TitleLine, true, "title line", "a first line that looks like a title line"},
+    // The line stops before the flag.
+    {K::FewFields, true, "fewer than 8 fields", "a line of fewer than 8 fields"},
+    {K::EmptyCode, true, "empty product code",
+     "an empty or repeated product code (compared trimmed)"},
+    // The later one replaces the earlier on the scales.
+    {K::RepeatedCode, true, "repeated product code", nullptr},
+    // Only the digits 0 to 9; the empty text included.
+    {K::CodeNotWhole, true, "product code not a whole number",
+     "a product code, price or flag that is not a whole number"},
+    {K::PriceNotWhole, true, "price not a whole number", nullptr},
+    {K::FlagNotWhole, true, "flag not a whole number", nullptr},
+    // A "-" and digits: the scale takes no sign.
+    {K::NegativePrice, true, "negative price", "a negative price"},
+    // It splits the item in two.
+    {K::TabInValue, true, "TAB inside a value",
+     "a TAB inside the name, product code, price or flag"},
+    // No line with a product code: nothing worth sending.
+    {K::NoPlu, true, "no PLU", "a list with no PLU (empty, or blank lines only)"},
+    // Only zeros.
+    {K::ZeroPrice, false, "zero price", "a price of zero (the scale would sell for nothing)"},
+    // The scale gets 17 blanks.
+    {K::EmptyName, false, "empty name", "an empty name"},
+    {K::LongName, false, "name longer than 17 bytes",
+     "a name longer than 17 bytes (the scale gets the first 17)"},
+    // Non-ASCII UTF-8.
+    {K::Utf8Name, false, "UTF-8 name",
+     "a name in non-ASCII UTF-8 (the scales take single-byte text)"},
+};
 
-const TKindInfo& Info(TFindingKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+// Every kind has one row, and the first row of each rule's words says them.
+constexpr bool EveryKindHasOneRow() {
+  for (std::size_t k = 0; k < kFindingKinds; ++k) {
+    int rows = 0;
+    for (const TKindRow& row : kKindRows) rows += static_cast<std::size_t>(row.Kind) == k;
+    if (rows != 1) return false;
+  }
+  return std::size(kKindRows) == kFindingKinds && kKindRows[0].Rule;
+}
+static_assert(EveryKindHasOneRow(), "every TFindingKind has one row in kKindRows");
+
+// The rows by kind.
+constexpr std::array<TKindRow, kFindingKinds> ByKind() {
+  std::array<TKindRow, kFindingKinds> rows{};
+  for (const TKindRow& row : kKindRows) rows[static_cast<std::size_t>(row.Kind)] = row;
+  return rows;
+}
+constexpr std::array<TKindRow, kFindingKinds> kKinds = ByKind();
+
+const TKindRow& Info(TFindingKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+// The rules of one side ("check's errors: ...; ..."), the words of rows that share them once.
+std::string RulesOf(bool errors) {
+  std::string text;
+  for (const TKindRow& row : kKindRows)
+    if (row.Error == errors && row.Rule) text += (text.empty() ? "" : "; ") + std::string(row.Rule);
+  return text;
+}
+
+// text in lines of at most width columns, broken at blanks.
+std::string Wrapped(const std::string& text, std::size_t width) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
 
 // The flag is the 8th field: a line that stops before it is short.
 constexpr int kFieldsUpToFlag = 8;
@@ -150,6 +222,12 @@ std::string Counted(int n, const char* one, const char* many) {
 }
 
 }  // namespace
+
+const std::string& PluCheckRulesText() {
+  static const std::string text =
+      Wrapped("check's errors: " + RulesOf(true) + ". Its warnings: " + RulesOf(false) + ".", 88);
+  return text;
+}
 
 bool IsError(TFindingKind kind) { return Info(kind).Error; }
 

@@ -3,29 +3,9 @@
 // of the codes 0 to 32 at both ends).
 //
 // Errors are what the scales would take wrongly or not at all; warnings are what they take,
-// but not as the operator probably meant:
-//   error    blank line                 it goes out as a PLU with nothing in it
-//   error    semicolon-separated line   fewer than 8 fields and a ";" in the first: the list
-//                                       was saved with ";" between its fields (a spreadsheet
-//                                       in a Turkish locale does so); the first such line
-//                                       says so for the whole list
-//   error    title line                 a first line whose product code, price and flag (two
-//                                       of them at least given) hold no digit: a heading
-//   error    fewer than 8 fields        the line stops before the flag
-//   error    empty product code
-//   error    repeated product code      compared trimmed; the later one replaces the earlier
-//   error    product code, price or flag not a whole number (only the digits 0 to 9; the
-//            empty text included)
-//   error    negative price             a "-" and digits: the scale takes no sign
-//   error    TAB inside a value         in the name, product code, price or flag: it splits
-//                                       the item in two
-//   error    no PLU                     the list holds no line with a product code (it is
-//                                       empty, or blank lines only): nothing worth sending
-//   warning  zero price                 only zeros: the scale would sell it for nothing
-//   warning  empty name                 the scale gets 17 blanks
-//   warning  name longer than 17 bytes  the scale gets its first 17 bytes
-//   warning  UTF-8 name                 non-ASCII UTF-8; the scales take single-byte text
-// A blank, semicolon-separated or title line gives that one finding only.
+// but not as the operator probably meant. Each kind of finding has one row in PluCheck.cpp's
+// kind table: whether it is an error, its name, the words --help gives for its rule, and what
+// the rule looks for. A blank, semicolon-separated or title line gives that one finding only.
 #pragma once
 
 #include <array>
@@ -37,16 +17,6 @@
 
 #include "plu/CodeSet.h"
 #include "plu/PluList.h"
-
-// The rules above in a few lines for people, as kelvaro-cli --help gives them.
-inline constexpr char kPluCheckRulesText[] =
-    "check's errors: a blank line; a line separated by semicolons instead of commas; a first\n"
-    "line that looks like a title line; a line of fewer than 8 fields; an empty or repeated\n"
-    "product code (compared trimmed); a product code, price or flag that is not a whole\n"
-    "number; a negative price; a TAB inside the name, product code, price or flag; a list\n"
-    "with no PLU (empty, or blank lines only). Its warnings: a price of zero (the scale would\n"
-    "sell for nothing); an empty name; a name longer than 17 bytes (the scale gets the first\n"
-    "17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n";
 
 enum class TFindingKind {
   BlankLine,
@@ -65,8 +35,14 @@ enum class TFindingKind {
   ZeroPrice,
   SemicolonSeparated,
   NoPlu,
+  // Not a kind: how many there are. A new kind goes above, with its row in the kind table.
+  Count
 };
-inline constexpr std::size_t kFindingKinds = 16;
+inline constexpr std::size_t kFindingKinds = static_cast<std::size_t>(TFindingKind::Count);
+
+// The rules in a few lines for people, made from the kind table, as kelvaro-cli --help gives
+// them.
+const std::string& PluCheckRulesText();
 
 bool IsError(TFindingKind kind);
 // The kind's name for people, as the summary lists it ("repeated product code").
