@@ -110,8 +110,8 @@ std::string Wrapped(const std::string& text, std::size_t width) {
   return out + line + "\n";
 }
 
-// The flag is the 8th field: a line that stops before it is short.
-constexpr int kFieldsUpToFlag = 8;
+// A line that stops before the flag's field is short.
+constexpr int kFieldsUpToFlag = PluListColumn(TPluRole::Flag).Number;
 
 using TFound = std::function<void(TFindingKind, std::string)>;
 

@@ -1,33 +1,28 @@
 #include "plu/PluList.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
 namespace {
 
-TStringField& AddStringField(TDataSet& dataSet, TPluRole role, int displayWidth) {
+TStringField& AddStringField(TDataSet& dataSet, const TPluListColumn& column) {
   auto& field = static_cast<TStringField&>(
-      dataSet.AddField(std::make_unique<TStringField>(PluFieldName(role), 65)));
-  field.SetDisplayWidth(displayWidth);
+      dataSet.AddField(std::make_unique<TStringField>(PluFieldName(column.Role), column.Size)));
+  field.SetDisplayWidth(column.DisplayWidth);
   return field;
 }
 
 }  // namespace
 
 const char* PluFieldName(TPluRole role) {
-  switch (role) {
-    case TPluRole::Sequence:
-      return "Field1";
-    case TPluRole::Name:
-      return "Field2";
-    case TPluRole::Code:
-      return "Field4";
-    case TPluRole::Flag:
-      return "Field8";
-    case TPluRole::Price:
-      break;
-  }
-  return "Field6";
+  static const std::array<std::string, std::size(kPluListColumns)> names = [] {
+    std::array<std::string, std::size(kPluListColumns)> made;
+    for (const TPluListColumn& column : kPluListColumns)
+      made[static_cast<std::size_t>(column.Role)] = "Field" + std::to_string(column.Number);
+    return made;
+  }();
+  return names[static_cast<std::size_t>(role)].c_str();
 }
 
 TStringField& TPluListFields::operator[](TPluRole role) const {
@@ -53,12 +48,14 @@ TPluListFields SetUpPluList(TSdfDataSet& dataSet) {
   dataSet.SetFileMustExist(true);
   dataSet.SetReadOnly(false);
   TStringList schema;
-  for (int i = 1; i <= 21; ++i) schema.Add("Field" + std::to_string(i));
+  for (int i = 1; i <= kPluListFieldCount; ++i) schema.Add("Field" + std::to_string(i));
   dataSet.SetSchema(schema);
-  // Brace order is evaluation order: the fields are added as listed.
-  return TPluListFields{
-      AddStringField(dataSet, TPluRole::Sequence, 10), AddStringField(dataSet, TPluRole::Name, 22),
-      AddStringField(dataSet, TPluRole::Code, 15),     AddStringField(dataSet, TPluRole::Flag, 13),
-      AddStringField(dataSet, TPluRole::Price, 11),
+  std::array<TStringField*, std::size(kPluListColumns)> added{};
+  for (const TPluListColumn& column : kPluListColumns)
+    added[static_cast<std::size_t>(column.Role)] = &AddStringField(dataSet, column);
+  const auto of = [&added](TPluRole role) -> TStringField& {
+    return *added[static_cast<std::size_t>(role)];
   };
+  return TPluListFields{of(TPluRole::Sequence), of(TPluRole::Name), of(TPluRole::Code),
+                        of(TPluRole::Flag), of(TPluRole::Price)};
 }
