@@ -29,31 +29,71 @@ int TCodeSet::FirstLineOrAdd(std::string_view code, int line) {
       ++FCount;
       return 0;
     }
-    const auto at = std::lower_bound(FAscending.begin(), FAscending.end(), *value,
-                                     [](const TNumber& n, std::uint64_t v) { return n.Value < v; });
-    if (at != FAscending.end() && at->Value == *value) return at->Line;
+    if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
+      return FAscending[at].Line;
   }
-  return FirstLineOrAddText(code, line);
+  return AddText(code, line, false);
 }
 
-int TCodeSet::FirstLineOrAddText(std::string_view code, int line) {
-  if (2 * (FTableCount + 1) > FSlots.size()) Rehash(std::max<std::size_t>(1024, 2 * FSlots.size()));
-  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(code));
+void TCodeSet::Put(std::string_view code, int line) {
+  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
+    if (FAscending.empty() || *value > FAscending.back().Value) {
+      FAscending.push_back({*value, line});
+      ++FCount;
+      return;
+    }
+    if (const std::size_t at = AscendingAt(*value); at < FAscending.size()) {
+      FAscending[at].Line = line;
+      return;
+    }
+  }
+  AddText(code, line, true);
+}
+
+int TCodeSet::LineOf(std::string_view code) const {
+  if (const std::optional<std::uint64_t> value = PlainNumber(code))
+    if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
+      return FAscending[at].Line;
+  return FSlots.empty() ? 0 : FSlots[SlotOf(code, Hash(code))].Line;
+}
+
+std::size_t TCodeSet::AscendingAt(std::uint64_t value) const {
+  const auto at = std::lower_bound(FAscending.begin(), FAscending.end(), value,
+                                   [](const TNumber& n, std::uint64_t v) { return n.Value < v; });
+  return at != FAscending.end() && at->Value == value
+             ? static_cast<std::size_t>(at - FAscending.begin())
+             : FAscending.size();
+}
+
+std::uint32_t TCodeSet::Hash(std::string_view code) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>()(code));
+}
+
+std::size_t TCodeSet::SlotOf(std::string_view code, std::uint32_t hash) const {
   const std::size_t mask = FSlots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    TSlot& slot = FSlots[i];
-    if (slot.Line == 0) {
-      if (FTexts.size() + code.size() > UINT32_MAX)
-        throw std::length_error("too many product codes to compare");
-      slot = {hash, static_cast<std::uint32_t>(FTexts.size()),
-              static_cast<std::uint32_t>(code.size()), line};
-      FTexts.append(code);
-      ++FTableCount;
-      ++FCount;
-      return 0;
-    }
-    if (slot.Hash == hash && Text(slot) == code) return slot.Line;
+    const TSlot& slot = FSlots[i];
+    if (slot.Line == 0 || (slot.Hash == hash && Text(slot) == code)) return i;
   }
+}
+
+int TCodeSet::AddText(std::string_view code, int line, bool replace) {
+  if (2 * (FTableCount + 1) > FSlots.size()) Rehash(std::max<std::size_t>(1024, 2 * FSlots.size()));
+  const std::uint32_t hash = Hash(code);
+  TSlot& slot = FSlots[SlotOf(code, hash)];
+  if (slot.Line != 0) {
+    const int had = slot.Line;
+    if (replace) slot.Line = line;
+    return had;
+  }
+  if (FTexts.size() + code.size() > UINT32_MAX)
+    throw std::length_error("too many product codes to compare");
+  slot = {hash, static_cast<std::uint32_t>(FTexts.size()), static_cast<std::uint32_t>(code.size()),
+          line};
+  FTexts.append(code);
+  ++FTableCount;
+  ++FCount;
+  return 0;
 }
 
 void TCodeSet::Rehash(std::size_t slots) {

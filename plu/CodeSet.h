@@ -1,5 +1,6 @@
-// The product codes met so far, each with the line it first came on. Built for a million codes
-// without an allocation per code. Lists mostly run in ascending code order, so a code written as
+// Product codes, each with a line: the check keeps the line each code first came on, the diff
+// the record that counts for it (the last). Built for a million codes without an allocation
+// per code. Lists mostly run in ascending code order, so a code written as
 // a plain number (digits, no leading zero, at most 18 of them) that is above every such code
 // before it is only appended to a sorted array: it cannot have come before. Every other code
 // goes to an open-addressing table over one buffer holding the texts end to end. Two codes are
@@ -17,6 +18,11 @@ class TCodeSet {
   // The line that code was first added with; or, when code is new, 0 after adding it with line.
   // REQUIRES: line > 0.
   int FirstLineOrAdd(std::string_view code, int line);
+  // Adds code with line, or when it is there gives it line instead of the one it had.
+  // REQUIRES: line > 0.
+  void Put(std::string_view code, int line);
+  // The line that code was first added with (or last Put with); 0 when it was not added.
+  int LineOf(std::string_view code) const;
   // Makes room for codes codes in ascending order, so that adding them never regrows it.
   void Reserve(std::size_t codes) { FAscending.reserve(codes); }
   // How many different codes were added.
@@ -34,7 +40,14 @@ class TCodeSet {
     std::uint32_t Length = 0;
     std::int32_t Line = 0;  // 0: a free slot
   };
-  int FirstLineOrAddText(std::string_view code, int line);
+  // The line code has; when it is new, 0 after adding it with line. With replace, code has
+  // line afterwards either way.
+  int AddText(std::string_view code, int line, bool replace);
+  // The slot that holds code, or the free one where it would go. REQUIRES: FSlots is not empty.
+  std::size_t SlotOf(std::string_view code, std::uint32_t hash) const;
+  static std::uint32_t Hash(std::string_view code);
+  // Where value stands among the ascending plain numbers, or FAscending.size().
+  std::size_t AscendingAt(std::uint64_t value) const;
   void Rehash(std::size_t slots);
   std::string_view Text(const TSlot& slot) const {
     return {FTexts.data() + slot.Offset, slot.Length};

@@ -42,3 +42,27 @@ TEST(CodeSet, ShuffledCodesAreAllFoundAgain) {
   for (std::size_t i = 0; i < values.size(); i += 997)
     EXPECT_EQ(set.FirstLineOrAdd(std::to_string(values[i]), 99999), static_cast<int>(i) + 1);
 }
+
+TEST(CodeSet, PutKeepsTheLastLineOfEachCodeAndLineOfFindsIt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> codes;                  // Put with line = its index + 1
+    std::vector<std::pair<std::string, int>> lines;  // LineOf afterwards
+  } cases[] = {
+      {"ascending", {"1", "2", "10"}, {{"1", 1}, {"2", 2}, {"10", 3}, {"3", 0}}},
+      {"repeat of an ascending one", {"5", "7", "5"}, {{"5", 3}, {"7", 2}}},
+      {"out of order, then repeated", {"5", "3", "9", "3", "5"}, {{"5", 5}, {"3", 4}, {"9", 3}}},
+      {"leading zero is another text", {"100", "0100", "0100"}, {{"100", 1}, {"0100", 3}}},
+      {"texts", {"A1", "a1", "A1"}, {{"A1", 3}, {"a1", 2}, {"a", 0}}},
+      {"19 digits go by text",
+       {"1234567890123456789", "2", "1234567890123456789"},
+       {{"1234567890123456789", 3}, {"2", 2}}},
+      {"nothing put", {}, {{"1", 0}, {"A", 0}, {"", 0}}},
+  };
+  for (const auto& c : cases) {
+    TCodeSet set;
+    for (std::size_t i = 0; i < c.codes.size(); ++i) set.Put(c.codes[i], static_cast<int>(i) + 1);
+    for (const auto& [code, line] : c.lines)
+      EXPECT_EQ(set.LineOf(code), line) << c.what << ": " << code;
+  }
+}

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/sysutils/EscapedText.h"
+#include "plu/CodeSet.h"
 #include "plu/PluExport.h"
 #include "plu/TerminalText.h"
 
@@ -91,46 +92,23 @@ std::string ShownName(std::string_view name) {
   return std::string(name);
 }
 
-// Code -> the record that counts for it (the last with that code), in an open-addressed
-// table: a diff looks a million codes up a few times each, and a node-based map spends most
-// of it chasing pointers. Each slot holds the record's index + 1 (0: empty) and its code's
-// hash, so that a probe rarely has to read a code.
+// Code -> the record that counts for it (the last with that code).
 class TCodeIndex {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  explicit TCodeIndex(const std::vector<TPluDatItem>& items) : FItems(items) {
-    std::size_t size = 16;
-    while (size < 2 * items.size()) size *= 2;
-    FSlots.resize(size);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const std::size_t hash = Hash(items[i].Code);
-      FSlots[SlotOf(items[i].Code, hash)] = {i + 1, hash};
-    }
+  explicit TCodeIndex(const std::vector<TPluDatItem>& items) {
+    FCodes.Reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      FCodes.Put(items[i].Code, static_cast<int>(i) + 1);
   }
   std::size_t Find(std::string_view code) const {
-    const TSlot& slot = FSlots[SlotOf(code, Hash(code))];
-    return slot.Record == 0 ? npos : slot.Record - 1;
+    const int record = FCodes.LineOf(code);
+    return record == 0 ? npos : static_cast<std::size_t>(record) - 1;
   }
 
  private:
-  struct TSlot {
-    std::size_t Record = 0;
-    std::size_t Hash = 0;
-  };
-  static std::size_t Hash(std::string_view code) { return std::hash<std::string_view>()(code); }
-  // The slot that holds code, or the empty one where it would go.
-  std::size_t SlotOf(std::string_view code, std::size_t hash) const {
-    const std::size_t mask = FSlots.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const TSlot& slot = FSlots[at];
-      if (slot.Record == 0 || (slot.Hash == hash && FItems[slot.Record - 1].Code == code))
-        return at;
-    }
-  }
-
-  const std::vector<TPluDatItem>& FItems;
-  std::vector<TSlot> FSlots;
+  TCodeSet FCodes;  // the record's index + 1 as its "line"
 };
 
 std::string Quoted(const std::string& value) { return "\"" + TerminalText(value) + "\""; }
