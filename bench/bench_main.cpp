@@ -178,135 +178,187 @@ std::map<std::string, double> RunWindowBench(const std::string& program, const f
   return figures;
 }
 
-int Run(const TOptions& o) {
-  const bool ownDir = o.Dir.empty();
-  fs::path dir = o.Dir;
-  if (ownDir) {
-    std::string pattern = (fs::temp_directory_path() / "kelvaro-bench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work directory");
-    dir = pattern;
-  }
-  fs::create_directories(dir);
-  struct TCleanUp {
-    bool own;
-    fs::path dir;
-    ~TCleanUp() {
-      std::error_code ignored;
-      if (own) fs::remove_all(dir, ignored);
-    }
-  } cleanUp{ownDir, dir};
+// What the measurements share: the options, the lists and the folders of this run, and the
+// series they fill.
+struct TBench {
+  explicit TBench(const TOptions& options) : O(options) {}
+  const TOptions& O;
+  fs::path Dir;
+  TPluListOptions TenthList;
+  fs::path MainCsv, TenthCsv, LongCsv;
+  double FileBytes = 0;
+  fs::path KelvaroDir, TwoCoreDir, TenthDir, LongDir, InProcessDir, CatDir, FloorDir, CompareDir,
+      AwkDir, PyDir;
+  std::string AwkPeer, PyPeer, InProcessPludat;
+  bool HavePeers = false;
+  bool Compare = false;
+  std::uint64_t PludatBytes = 0;
+  TSeries S;
+};
 
-  // The lists: the main one, its first tenth, and the main one with one 5,000-byte line.
+// The export's memory budget: 1.3 × the list's size + 32 MiB.
+double Budget(const TBench& b) { return 1.3 * b.FileBytes + 32.0 * 1024 * 1024; }
+
+// The lists: the main one, its first tenth, and the main one with one 5,000-byte line; the
+// folders each program writes its PLUDAT in; and a first export outside the figures, which
+// fills the caches and gives PLUDAT's size. Every later export, the floor and cat replace a
+// file of their own of about that size.
+void Prepare(TBench& b) {
   TPluListOptions mainList;
-  mainList.Lines = o.Lines;
-  TPluListOptions tenthList = mainList;
-  tenthList.Lines = std::max<long long>(1, o.Lines / 10);
+  mainList.Lines = b.O.Lines;
+  b.TenthList = mainList;
+  b.TenthList.Lines = std::max<long long>(1, b.O.Lines / 10);
   TPluListOptions longList = mainList;
-  longList.LongLineAt = o.Lines / 2;
-  const fs::path mainCsv = dir / "PLU.CSV", tenthCsv = dir / "PLU-tenth.CSV",
-                 longCsv = dir / "PLU-long.CSV";
-  const double fileBytes = static_cast<double>(WritePluList(mainCsv.string(), mainList));
-  WritePluList(tenthCsv.string(), tenthList);
-  WritePluList(longCsv.string(), longList);
+  longList.LongLineAt = b.O.Lines / 2;
+  b.MainCsv = b.Dir / "PLU.CSV";
+  b.TenthCsv = b.Dir / "PLU-tenth.CSV";
+  b.LongCsv = b.Dir / "PLU-long.CSV";
+  b.FileBytes = static_cast<double>(WritePluList(b.MainCsv.string(), mainList));
+  WritePluList(b.TenthCsv.string(), b.TenthList);
+  WritePluList(b.LongCsv.string(), longList);
 
-  const fs::path kelvaroDir = dir / "kelvaro", twoCoreDir = dir / "kelvaro-2",
-                 tenthDir = dir / "kelvaro-tenth", longDir = dir / "kelvaro-long",
-                 inProcessDir = dir / "in-process", catDir = dir / "cat", floorDir = dir / "floor",
-                 compareDir = dir / "compare", awkDir = dir / "awk", pyDir = dir / "python";
-  for (const fs::path& d : {kelvaroDir, twoCoreDir, tenthDir, longDir, inProcessDir, catDir,
-                            floorDir, compareDir, awkDir, pyDir})
+  b.KelvaroDir = b.Dir / "kelvaro";
+  b.TwoCoreDir = b.Dir / "kelvaro-2";
+  b.TenthDir = b.Dir / "kelvaro-tenth";
+  b.LongDir = b.Dir / "kelvaro-long";
+  b.InProcessDir = b.Dir / "in-process";
+  b.CatDir = b.Dir / "cat";
+  b.FloorDir = b.Dir / "floor";
+  b.CompareDir = b.Dir / "compare";
+  b.AwkDir = b.Dir / "awk";
+  b.PyDir = b.Dir / "python";
+  for (const fs::path& d : {b.KelvaroDir, b.TwoCoreDir, b.TenthDir, b.LongDir, b.InProcessDir,
+                            b.CatDir, b.FloorDir, b.CompareDir, b.AwkDir, b.PyDir})
     fs::create_directories(d);
-  const std::string awkPeer = (fs::path(o.Peers) / "peer_export.awk").string();
-  const std::string pyPeer = (fs::path(o.Peers) / "peer_export.py").string();
+  b.AwkPeer = (fs::path(b.O.Peers) / "peer_export.awk").string();
+  b.PyPeer = (fs::path(b.O.Peers) / "peer_export.py").string();
   // A machine without awk or python3 measures without the peers rather than failing.
-  const bool havePeers =
-      o.PeerRuns > 0 && fs::exists(awkPeer) && fs::exists(pyPeer) &&
-      std::system("command -v awk >/dev/null && command -v python3 >/dev/null") == 0;
-  const bool compare = !o.Compare.empty();
+  b.HavePeers = b.O.PeerRuns > 0 && fs::exists(b.AwkPeer) && fs::exists(b.PyPeer) &&
+                std::system("command -v awk >/dev/null && command -v python3 >/dev/null") == 0;
+  b.Compare = !b.O.Compare.empty();
 
-  // A first export outside the figures: it fills the caches and gives PLUDAT's size. Every
-  // later export, the floor and cat replace a file of their own of about that size.
-  MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
-  const auto pludatBytes = static_cast<std::uint64_t>(fs::file_size(kelvaroDir / "PLUDAT"));
-  const std::string inProcessPludat = (inProcessDir / "PLUDAT").string();
+  MustRun({b.O.Cli, "export", b.MainCsv.string()}, b.KelvaroDir);
+  b.PludatBytes = static_cast<std::uint64_t>(fs::file_size(b.KelvaroDir / "PLUDAT"));
+  b.InProcessPludat = (b.InProcessDir / "PLUDAT").string();
+}
 
-  TSeries s;
-  for (int run = 0; run < o.Runs; ++run) {
-    s.Add("cat", MustRun({"cat", mainCsv.string()}, catDir, {"copy.out", 0}).Seconds);
-    // The open against a plain read of the list just before it.
-    const double read = ReadListSeconds(mainCsv.string()), open = OpenSeconds(mainCsv.string());
-    s.Add("read", read);
-    s.Add("open", open);
-    s.Add("open/read", open / read);
-    std::int64_t records = 0;
-    s.Add("walk", WalkSeconds(mainCsv.string(), records));
-    if (records != o.Lines) throw std::runtime_error("the walk did not reach every record");
-    s.Add("bulk", BulkReadSeconds(mainCsv.string(), records));
-    if (records != o.Lines) throw std::runtime_error("the bulk read did not reach every record");
-    std::int64_t tenthRecords = 0;
-    s.Add("open-bulk-tenth",
-          OpenSeconds(tenthCsv.string()) + BulkReadSeconds(tenthCsv.string(), tenthRecords));
-    // The same growth on one core, where no thread shares out the larger list's work.
-    if (!UseCores(1)) throw std::runtime_error("cannot keep to 1 core");
-    s.Add("open-bulk-1",
-          OpenSeconds(mainCsv.string()) + BulkReadSeconds(mainCsv.string(), records));
-    s.Add("open-bulk-tenth-1",
-          OpenSeconds(tenthCsv.string()) + BulkReadSeconds(tenthCsv.string(), tenthRecords));
-    UseCores(0);
-    // The floor, the export and the check one after the other, each ratio taken within the run:
-    // the disk's flush, most of the floor, moves a lot from one minute to the next here.
-    const TFloor floor =
-        FloorSeconds(mainCsv.string(), pludatBytes, (floorDir / "PLUDAT").string());
-    s.Add("floor-read", floor.Read);
-    s.Add("floor-write", floor.Write);
-    s.Add("floor-flush", floor.Flush);
-    s.Add("floor-replace", floor.Replace);
-    s.Add("floor", floor.Total());
-    const TProcessResult exported = MustRun({o.Cli, "export", mainCsv.string()}, kelvaroDir);
-    s.Add("export", exported.Seconds);
-    s.Add("export/floor", exported.Seconds / floor.Total());
-    s.Add("peak", static_cast<double>(exported.PeakBytes));
-    const double checked = MustCheck(o.Cli, mainCsv, kelvaroDir).Seconds;
-    s.Add("check", checked);
-    s.Add("check/export", checked / exported.Seconds);
-    s.Add("export-2", MustRun({o.Cli, "export", mainCsv.string()}, twoCoreDir, {"", 2}).Seconds);
-    s.Add("export-tenth", MustRun({o.Cli, "export", tenthCsv.string()}, tenthDir).Seconds);
-    const TProcessResult longRun = MustRun({o.Cli, "export", longCsv.string()}, longDir);
-    s.Add("export-long", longRun.Seconds);
-    s.Add("peak-long", static_cast<double>(longRun.PeakBytes));
-    // Today's walk and the bulk reader side by side, on the cores of a small machine.
-    if (!UseCores(2)) throw std::runtime_error("cannot keep to 2 cores");
-    s.Add("walk-export-2", ExportSeconds(mainCsv.string(), inProcessPludat, true));
-    s.Add("bulk-export-2", ExportSeconds(mainCsv.string(), inProcessPludat, false));
-    UseCores(0);
-    if (compare) {
-      s.Add("compare", MustRun({o.Compare, "export", mainCsv.string()}, compareDir).Seconds);
-      s.Add("compare-2",
-            MustRun({o.Compare, "export", mainCsv.string()}, compareDir, {"", 2}).Seconds);
-    }
-    if (havePeers && run < o.PeerRuns) {
-      s.Add("awk", MustRun({"awk", "-f", awkPeer, mainCsv.string()}, awkDir).Seconds);
-      s.Add("python", MustRun({"python3", pyPeer, mainCsv.string()}, pyDir).Seconds);
-    }
-  }
+void MeasureCat(TBench& b) {
+  b.S.Add("cat", MustRun({"cat", b.MainCsv.string()}, b.CatDir, {"copy.out", 0}).Seconds);
+}
 
-  const double floor = s.Median("floor"), read = s.Median("read");
-  const double open = s.Median("open"), walk = s.Median("walk"), bulk = s.Median("bulk");
-  const double exportS = s.Median("export");
-  const double peak = s.Max("peak"), budget = 1.3 * fileBytes + 32.0 * 1024 * 1024;
-  std::vector<TRow> rows;
+// The open against a plain read of the list just before it; the walk and the bulk read.
+void MeasureReading(TBench& b) {
+  const double read = ReadListSeconds(b.MainCsv.string()), open = OpenSeconds(b.MainCsv.string());
+  b.S.Add("read", read);
+  b.S.Add("open", open);
+  b.S.Add("open/read", open / read);
+  std::int64_t records = 0;
+  b.S.Add("walk", WalkSeconds(b.MainCsv.string(), records));
+  if (records != b.O.Lines) throw std::runtime_error("the walk did not reach every record");
+  b.S.Add("bulk", BulkReadSeconds(b.MainCsv.string(), records));
+  if (records != b.O.Lines) throw std::runtime_error("the bulk read did not reach every record");
+}
+
+// The open and bulk read of the tenth, and the same growth on one core, where no thread
+// shares out the larger list's work.
+void MeasureGrowth(TBench& b) {
+  std::int64_t records = 0, tenthRecords = 0;
+  b.S.Add("open-bulk-tenth",
+          OpenSeconds(b.TenthCsv.string()) + BulkReadSeconds(b.TenthCsv.string(), tenthRecords));
+  if (!UseCores(1)) throw std::runtime_error("cannot keep to 1 core");
+  b.S.Add("open-bulk-1",
+          OpenSeconds(b.MainCsv.string()) + BulkReadSeconds(b.MainCsv.string(), records));
+  b.S.Add("open-bulk-tenth-1",
+          OpenSeconds(b.TenthCsv.string()) + BulkReadSeconds(b.TenthCsv.string(), tenthRecords));
+  UseCores(0);
+}
+
+// The floor, the export and the check one after the other, each ratio taken within the run:
+// the disk's flush, most of the floor, moves a lot from one minute to the next here.
+void MeasureFloorExportCheck(TBench& b) {
+  const TFloor floor =
+      FloorSeconds(b.MainCsv.string(), b.PludatBytes, (b.FloorDir / "PLUDAT").string());
+  b.S.Add("floor-read", floor.Read);
+  b.S.Add("floor-write", floor.Write);
+  b.S.Add("floor-flush", floor.Flush);
+  b.S.Add("floor-replace", floor.Replace);
+  b.S.Add("floor", floor.Total());
+  const TProcessResult exported = MustRun({b.O.Cli, "export", b.MainCsv.string()}, b.KelvaroDir);
+  b.S.Add("export", exported.Seconds);
+  b.S.Add("export/floor", exported.Seconds / floor.Total());
+  b.S.Add("peak", static_cast<double>(exported.PeakBytes));
+  const double checked = MustCheck(b.O.Cli, b.MainCsv, b.KelvaroDir).Seconds;
+  b.S.Add("check", checked);
+  b.S.Add("check/export", checked / exported.Seconds);
+}
+
+// The export on 2 cores, of the tenth, and of the list with the long line.
+void MeasureOtherExports(TBench& b) {
+  b.S.Add("export-2",
+          MustRun({b.O.Cli, "export", b.MainCsv.string()}, b.TwoCoreDir, {"", 2}).Seconds);
+  b.S.Add("export-tenth", MustRun({b.O.Cli, "export", b.TenthCsv.string()}, b.TenthDir).Seconds);
+  const TProcessResult longRun = MustRun({b.O.Cli, "export", b.LongCsv.string()}, b.LongDir);
+  b.S.Add("export-long", longRun.Seconds);
+  b.S.Add("peak-long", static_cast<double>(longRun.PeakBytes));
+}
+
+// Today's walk and the bulk reader side by side, on the cores of a small machine.
+void MeasureInProcessExports(TBench& b) {
+  if (!UseCores(2)) throw std::runtime_error("cannot keep to 2 cores");
+  b.S.Add("walk-export-2", ExportSeconds(b.MainCsv.string(), b.InProcessPludat, true));
+  b.S.Add("bulk-export-2", ExportSeconds(b.MainCsv.string(), b.InProcessPludat, false));
+  UseCores(0);
+}
+
+void MeasureComparedBuild(TBench& b) {
+  b.S.Add("compare", MustRun({b.O.Compare, "export", b.MainCsv.string()}, b.CompareDir).Seconds);
+  b.S.Add("compare-2",
+          MustRun({b.O.Compare, "export", b.MainCsv.string()}, b.CompareDir, {"", 2}).Seconds);
+}
+
+void MeasurePeers(TBench& b) {
+  b.S.Add("awk", MustRun({"awk", "-f", b.AwkPeer, b.MainCsv.string()}, b.AwkDir).Seconds);
+  b.S.Add("python", MustRun({"python3", b.PyPeer, b.MainCsv.string()}, b.PyDir).Seconds);
+}
+
+// The measurements of one run, in the order they run: each adds its figures to the series.
+struct TMeasurement {
+  void (*Measure)(TBench&);
+  bool (*Applies)(const TBench&, int run);  // nullptr: in every run
+};
+
+const TMeasurement kMeasurements[] = {
+    {MeasureCat, nullptr},
+    {MeasureReading, nullptr},
+    {MeasureGrowth, nullptr},
+    {MeasureFloorExportCheck, nullptr},
+    {MeasureOtherExports, nullptr},
+    {MeasureInProcessExports, nullptr},
+    {MeasureComparedBuild, [](const TBench& b, int) { return b.Compare; }},
+    {MeasurePeers, [](const TBench& b, int run) { return b.HavePeers && run < b.O.PeerRuns; }},
+};
+
+// The floor and its parts, and cat beside it.
+void FloorRows(const TBench& b, std::vector<TRow>& rows) {
+  const TSeries& s = b.S;
+  const double floor = s.Median("floor");
   rows.push_back({"cat the list into an existing file (for comparison)", Ms(s.Median("cat")),
                   Fixed(s.Median("cat") / floor, " × floor"), "—", "—"});
   rows.push_back({"floor: read the list, write PLUDAT's bytes, flush, replace (limit)", Ms(floor),
                   "1.00", "—", "—"});
-  rows.push_back({"— read the list whole", Ms(s.Median("floor-read")),
-                  Fixed(s.Median("floor-read") / floor, " × floor"), "—", "—"});
-  rows.push_back({"— write PLUDAT's bytes to a new file", Ms(s.Median("floor-write")),
-                  Fixed(s.Median("floor-write") / floor, " × floor"), "—", "—"});
-  rows.push_back({"— flush them to the disk", Ms(s.Median("floor-flush")),
-                  Fixed(s.Median("floor-flush") / floor, " × floor"), "—", "—"});
-  rows.push_back({"— rename over the old file, flush the folder", Ms(s.Median("floor-replace")),
-                  Fixed(s.Median("floor-replace") / floor, " × floor"), "—", "—"});
+  for (const auto& [key, figure] : std::vector<std::pair<const char*, const char*>>{
+           {"floor-read", "— read the list whole"},
+           {"floor-write", "— write PLUDAT's bytes to a new file"},
+           {"floor-flush", "— flush them to the disk"},
+           {"floor-replace", "— rename over the old file, flush the folder"}})
+    rows.push_back({figure, Ms(s.Median(key)), Fixed(s.Median(key) / floor, " × floor"), "—", "—"});
+}
+
+// The open, the walk and the bulk read against a read of the list.
+void ReadingRows(const TBench& b, std::vector<TRow>& rows) {
+  const TSeries& s = b.S;
+  const double read = s.Median("read"), open = s.Median("open"), walk = s.Median("walk"),
+               bulk = s.Median("bulk");
   const double openToRead = s.Median("open/read");
   rows.push_back({"open (against a read of the list just before it: " + Ms(read) + ")", Ms(open),
                   Fixed(openToRead, " × read (median of the runs' ratios)"), "≤ 1.5 × read",
@@ -316,6 +368,12 @@ int Run(const TOptions& o) {
   rows.push_back({"bulk read of the same (the export's reading, " +
                       std::to_string(DefaultWorkThreads()) + " threads)",
                   Ms(bulk), Fixed(bulk / read, " × read"), "—", "—"});
+}
+
+// The export, on all cores and on 2, in process, the check, and the export's memory.
+void ExportRows(const TBench& b, std::vector<TRow>& rows) {
+  const TSeries& s = b.S;
+  const double floor = s.Median("floor"), exportS = s.Median("export");
   const double exportToFloor = s.Median("export/floor");
   rows.push_back({"export (kelvaro-cli process)", Ms(exportS),
                   Fixed(exportToFloor, " × floor (median of the runs' ratios)"), "≤ 1.2 × floor",
@@ -331,80 +389,107 @@ int Run(const TOptions& o) {
   rows.push_back({"check (kelvaro-cli check process, same list)", Ms(check),
                   Fixed(checkToExport, " × export (median of the runs' ratios)"), "≤ 1.5 × export",
                   Met(checkToExport <= 1.5)});
+  const double peak = s.Max("peak"), budget = Budget(b);
   rows.push_back({"export peak memory", Mib(peak), Fixed(peak / budget, " × budget"),
                   "≤ 1.3 × file + 32 MiB = " + Mib(budget), Met(peak <= budget)});
-  if (havePeers) {
-    const double awk = s.Median("awk"), python = s.Median("python");
-    rows.push_back({"awk peer (mawk)", Ms(awk), Fixed(awk / exportS, " × export"), "≥ 7 × export",
-                    Met(awk >= 7 * exportS)});
-    rows.push_back({"Python peer", Ms(python), Fixed(python / exportS, " × export"), "—", "—"});
-  } else {
-    rows.push_back({"peers", o.PeerRuns > 0 ? "not found in " + o.Peers : "left out", "", "", "—"});
+}
+
+void PeerRows(const TBench& b, std::vector<TRow>& rows) {
+  if (!b.HavePeers) {
+    rows.push_back(
+        {"peers", b.O.PeerRuns > 0 ? "not found in " + b.O.Peers : "left out", "", "", "—"});
+    return;
   }
-  // Linear growth without the process's fixed start-up and exit, which a tenth pays in full.
+  const double exportS = b.S.Median("export"), awk = b.S.Median("awk"),
+               python = b.S.Median("python");
+  rows.push_back({"awk peer (mawk)", Ms(awk), Fixed(awk / exportS, " × export"), "≥ 7 × export",
+                  Met(awk >= 7 * exportS)});
+  rows.push_back({"Python peer", Ms(python), Fixed(python / exportS, " × export"), "—", "—"});
+}
+
+// Linear growth without the process's fixed start-up and exit, which a tenth pays in full;
+// then the tenth's export and the long line's.
+void GrowthRows(const TBench& b, std::vector<TRow>& rows) {
+  const TSeries& s = b.S;
+  const double open = s.Median("open"), bulk = s.Median("bulk"), exportS = s.Median("export");
   const double openBulkTenth = s.Median("open-bulk-tenth");
-  rows.push_back({"open + bulk read of " + std::to_string(tenthList.Lines) + " lines (in process)",
-                  Ms(openBulkTenth),
-                  Fixed((open + bulk) / openBulkTenth, " : 1 (full list to tenth)"), "9 to 11",
-                  Met(open + bulk >= 9 * openBulkTenth && open + bulk <= 11 * openBulkTenth)});
+  rows.push_back(
+      {"open + bulk read of " + std::to_string(b.TenthList.Lines) + " lines (in process)",
+       Ms(openBulkTenth), Fixed((open + bulk) / openBulkTenth, " : 1 (full list to tenth)"),
+       "9 to 11", Met(open + bulk >= 9 * openBulkTenth && open + bulk <= 11 * openBulkTenth)});
   const double oneCore = s.Median("open-bulk-1"), tenthOneCore = s.Median("open-bulk-tenth-1");
   rows.push_back({"the same on 1 core: " + Ms(oneCore) + " / " + Ms(tenthOneCore), "—",
                   Fixed(oneCore / tenthOneCore, " : 1 (full list to tenth)"), "9 to 11",
                   Met(oneCore >= 9 * tenthOneCore && oneCore <= 11 * tenthOneCore)});
   const double tenth = s.Median("export-tenth"), longS = s.Median("export-long");
-  rows.push_back({"export of " + std::to_string(tenthList.Lines) + " lines (process)", Ms(tenth),
+  rows.push_back({"export of " + std::to_string(b.TenthList.Lines) + " lines (process)", Ms(tenth),
                   Fixed(exportS / tenth, " : 1 (full list to tenth)"), "—", "—"});
   rows.push_back({"export with one 5,000-byte line", Ms(longS), Fixed(longS / exportS, " × export"),
                   "≤ 2 × export", Met(longS <= 2 * exportS)});
+  const double budget = Budget(b);
   rows.push_back({"its peak memory", Mib(s.Max("peak-long")),
                   Fixed(s.Max("peak-long") / budget, " × budget"), "≤ budget",
                   Met(s.Max("peak-long") <= budget)});
-  if (compare) {
-    const double c = s.Median("compare"), c2 = s.Median("compare-2");
-    rows.push_back(
-        {"compared: export by " + o.Compare, Ms(c), Fixed(c / exportS, " × export"), "—", "—"});
-    rows.push_back({"compared: the same on 2 cores", Ms(c2), Fixed(c2 / export2, " × export on 2"),
-                    "≥ 1 × export on 2", Met(c2 >= export2)});
-  }
+}
 
-  if (!o.Window.empty() && fs::exists(o.Window)) {
-    // With a build to compare, the two window programs take turns, so that neither is measured
-    // only while the machine is busier.
-    TSeries w;
-    const int turns = o.CompareWindow.empty() ? 1 : o.Runs;
-    const int runsPerTurn = o.CompareWindow.empty() ? o.Runs : 3;
-    for (int turn = 0; turn < turns; ++turn) {
-      for (const auto& [name, value] :
-           RunWindowBench(o.Window, mainCsv, runsPerTurn, dir / "window.out"))
-        w.Add(name, value);
-      if (!o.CompareWindow.empty())
-        w.Add("compared", RunWindowBench(o.CompareWindow, mainCsv, runsPerTurn,
-                                         dir / "window-compared.out")["reload"]);
-    }
-    const double reload = w.Median("reload");
-    rows.push_back({"window: reload", Ms(reload), Fixed(reload / open, " × open"), "≤ 2 × open",
-                    Met(reload <= 2 * open)});
-    for (const char* key : {"page-last", "page-middle"}) {
-      const double page = w.Median(key);
-      rows.push_back({std::string("window: page after a jump to the ") +
-                          (std::strcmp(key, "page-last") == 0 ? "last record" : "middle"),
-                      Ms(page), Fixed(page / 0.020, " × goal"), "≤ 20 ms", Met(page <= 0.020)});
-    }
-    if (!o.CompareWindow.empty()) {
-      const double compared = w.Median("compared");
-      rows.push_back({"compared: window reload by " + o.CompareWindow, Ms(compared),
-                      Fixed(compared / reload, " × reload"), "≥ 1 × reload (unchanged or better)",
-                      Met(compared >= reload)});
-    }
-  } else {
+void ComparedRows(const TBench& b, std::vector<TRow>& rows) {
+  if (!b.Compare) return;
+  const double c = b.S.Median("compare"), c2 = b.S.Median("compare-2");
+  rows.push_back({"compared: export by " + b.O.Compare, Ms(c),
+                  Fixed(c / b.S.Median("export"), " × export"), "—", "—"});
+  rows.push_back({"compared: the same on 2 cores", Ms(c2),
+                  Fixed(c2 / b.S.Median("export-2"), " × export on 2"), "≥ 1 × export on 2",
+                  Met(c2 >= b.S.Median("export-2"))});
+}
+
+// The window benchmark program's figures. With a build to compare, the two window programs
+// take turns, so that neither is measured only while the machine is busier.
+void WindowRows(const TBench& b, std::vector<TRow>& rows) {
+  const TOptions& o = b.O;
+  if (o.Window.empty() || !fs::exists(o.Window)) {
     rows.push_back({"window figures", "pending: the main window is not built yet", "", "", "—"});
+    return;
   }
+  TSeries w;
+  const int turns = o.CompareWindow.empty() ? 1 : o.Runs;
+  const int runsPerTurn = o.CompareWindow.empty() ? o.Runs : 3;
+  for (int turn = 0; turn < turns; ++turn) {
+    for (const auto& [name, value] :
+         RunWindowBench(o.Window, b.MainCsv, runsPerTurn, b.Dir / "window.out"))
+      w.Add(name, value);
+    if (!o.CompareWindow.empty())
+      w.Add("compared", RunWindowBench(o.CompareWindow, b.MainCsv, runsPerTurn,
+                                       b.Dir / "window-compared.out")["reload"]);
+  }
+  const double reload = w.Median("reload"), open = b.S.Median("open");
+  rows.push_back({"window: reload", Ms(reload), Fixed(reload / open, " × open"), "≤ 2 × open",
+                  Met(reload <= 2 * open)});
+  for (const char* key : {"page-last", "page-middle"}) {
+    const double page = w.Median(key);
+    rows.push_back({std::string("window: page after a jump to the ") +
+                        (std::strcmp(key, "page-last") == 0 ? "last record" : "middle"),
+                    Ms(page), Fixed(page / 0.020, " × goal"), "≤ 20 ms", Met(page <= 0.020)});
+  }
+  if (!o.CompareWindow.empty()) {
+    const double compared = w.Median("compared");
+    rows.push_back({"compared: window reload by " + o.CompareWindow, Ms(compared),
+                    Fixed(compared / reload, " × reload"), "≥ 1 × reload (unchanged or better)",
+                    Met(compared >= reload)});
+  }
+}
 
+// The report's rows, in the order they are printed.
+void (*const kRows[])(const TBench&, std::vector<TRow>&) = {
+    FloorRows, ReadingRows, ExportRows, PeerRows, GrowthRows, ComparedRows, WindowRows,
+};
+
+void PrintReport(const TBench& b, const std::vector<TRow>& rows) {
+  const TOptions& o = b.O;
   std::printf(
       "Kelvaro benchmarks: %lld lines (%.1f MB), PLUDAT %.1f MB, %d runs (peers %d), "
       "%ld cores\n\n",
-      o.Lines, fileBytes / 1e6, static_cast<double>(pludatBytes) / 1e6, o.Runs,
-      havePeers ? std::min(o.PeerRuns, o.Runs) : 0, ::sysconf(_SC_NPROCESSORS_ONLN));
+      o.Lines, b.FileBytes / 1e6, static_cast<double>(b.PludatBytes) / 1e6, o.Runs,
+      b.HavePeers ? std::min(o.PeerRuns, o.Runs) : 0, ::sysconf(_SC_NPROCESSORS_ONLN));
   if (o.Lines != 1000000)
     std::printf(
         "(The goals are set for a list of 1,000,000 lines; on %lld they only show that every "
@@ -414,18 +499,21 @@ int Run(const TOptions& o) {
   for (const TRow& r : rows)
     std::printf("| %s | %s | %s | %s | %s |\n", r.Figure.c_str(), r.Measured.c_str(),
                 r.Ratio.c_str(), r.Goal.c_str(), r.Met.c_str());
+}
 
-  // The same bytes from every way of writing it: on all cores and on 2, in process by the
-  // walk and by the bulk reader, by each peer (both read the list by the dataset's rules) and
-  // by the build compared.
-  const std::string ours = ReadFileBytes((kelvaroDir / "PLUDAT").string());
+// The same bytes from every way of writing it: on all cores and on 2, in process by the walk
+// and by the bulk reader, by each peer (both read the list by the dataset's rules) and by the
+// build compared. Says each; returns whether all are the same.
+bool SamePludatEverywhere(const TBench& b) {
+  const std::string ours = ReadFileBytes((b.KelvaroDir / "PLUDAT").string());
   std::vector<std::pair<std::string, fs::path>> others = {
-      {"the export on 2 cores", twoCoreDir / "PLUDAT"}, {"the export in process", inProcessPludat}};
-  if (havePeers) {
-    others.emplace_back("the awk peer", awkDir / "PLUDAT");
-    others.emplace_back("the Python peer", pyDir / "PLUDAT");
+      {"the export on 2 cores", b.TwoCoreDir / "PLUDAT"},
+      {"the export in process", b.InProcessPludat}};
+  if (b.HavePeers) {
+    others.emplace_back("the awk peer", b.AwkDir / "PLUDAT");
+    others.emplace_back("the Python peer", b.PyDir / "PLUDAT");
   }
-  if (compare) others.emplace_back("the build compared", compareDir / "PLUDAT");
+  if (b.Compare) others.emplace_back("the build compared", b.CompareDir / "PLUDAT");
   bool allSame = true;
   std::printf("\n");
   for (const auto& [who, path] : others) {
@@ -433,7 +521,36 @@ int Run(const TOptions& o) {
     std::printf("PLUDAT is byte for byte %s's: %s\n", who.c_str(), same ? "yes" : "NO");
     allSame = allSame && same;
   }
-  return allSame ? 0 : 1;
+  return allSame;
+}
+
+int Run(const TOptions& o) {
+  TBench b(o);
+  const bool ownDir = o.Dir.empty();
+  b.Dir = o.Dir;
+  if (ownDir) {
+    std::string pattern = (fs::temp_directory_path() / "kelvaro-bench.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work directory");
+    b.Dir = pattern;
+  }
+  fs::create_directories(b.Dir);
+  struct TCleanUp {
+    bool own;
+    fs::path dir;
+    ~TCleanUp() {
+      std::error_code ignored;
+      if (own) fs::remove_all(dir, ignored);
+    }
+  } cleanUp{ownDir, b.Dir};
+
+  Prepare(b);
+  for (int run = 0; run < o.Runs; ++run)
+    for (const TMeasurement& m : kMeasurements)
+      if (!m.Applies || m.Applies(b, run)) m.Measure(b);
+  std::vector<TRow> rows;
+  for (const auto rowsOf : kRows) rowsOf(b, rows);
+  PrintReport(b, rows);
+  return SamePludatEverywhere(b) ? 0 : 1;
 }
 
 }  // namespace
