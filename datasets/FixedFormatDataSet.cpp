@@ -18,30 +18,17 @@ TFixedFormatDataSet::TFixedFormatDataSet() = default;
 
 TFixedFormatDataSet::~TFixedFormatDataSet() { CloseOnDestroy(); }
 
-void TFixedFormatDataSet::SetFileMustExist(bool value) {
-  CheckInactive();
-  FFileMustExist = value;
-}
+void TFixedFormatDataSet::SetFileMustExist(bool value) { SetWhileInactive(FFileMustExist, value); }
 
-void TFixedFormatDataSet::SetReadOnly(bool value) {
-  CheckInactive();
-  FReadOnly = value;
-}
+void TFixedFormatDataSet::SetReadOnly(bool value) { SetWhileInactive(FReadOnly, value); }
 
 void TFixedFormatDataSet::SetFileName(const std::string& value) {
-  CheckInactive();
-  FFileName = value;
+  SetWhileInactive(FFileName, value);
 }
 
-void TFixedFormatDataSet::SetSchema(const TStringList& value) {
-  CheckInactive();
-  FSchema = value;
-}
+void TFixedFormatDataSet::SetSchema(const TStringList& value) { SetWhileInactive(FSchema, value); }
 
-void TFixedFormatDataSet::SetTrimSpace(bool value) {
-  CheckInactive();
-  FTrimSpace = value;
-}
+void TFixedFormatDataSet::SetTrimSpace(bool value) { SetWhileInactive(FTrimSpace, value); }
 
 // --- Open and close --------------------------------------------------------------------------
 

@@ -110,15 +110,9 @@ std::vector<std::string> HeaderLineNames(std::string_view line, char delimiter) 
 
 TSdfDataSet::TSdfDataSet() = default;
 
-void TSdfDataSet::SetDelimiter(char value) {
-  CheckInactive();
-  FDelimiter = value;
-}
+void TSdfDataSet::SetDelimiter(char value) { SetWhileInactive(FDelimiter, value); }
 
-void TSdfDataSet::SetFirstLineAsSchema(bool value) {
-  CheckInactive();
-  FFirstLineAsSchema = value;
-}
+void TSdfDataSet::SetFirstLineAsSchema(bool value) { SetWhileInactive(FFirstLineAsSchema, value); }
 
 // --- Field names from the first line ---------------------------------------------------------
 

@@ -237,37 +237,29 @@ void TDataSet::SetBufferCount(int count) {
 
 // --- Navigation ------------------------------------------------------------------------------
 
-void TDataSet::First() {
-  CheckBrowseMode();
-  DoBeforeScroll();
-  ClearBuffers();
-  try {
-    InternalFirst();
-    GetNextRecords();
-  } catch (...) {
-    DataEvent(deDataSetChange);
-    throw;
-  }
-  FBOF = true;
-  FEOF = FRecordCount == 0;
-  DataEvent(deDataSetChange);
-  DoAfterScroll();
-}
+void TDataSet::First() { RefillFromEnd(false); }
 
-void TDataSet::Last() {
+void TDataSet::Last() { RefillFromEnd(true); }
+
+void TDataSet::RefillFromEnd(bool last) {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
   try {
-    InternalLast();
-    GetPriorRecords();
+    if (last) {
+      InternalLast();
+      GetPriorRecords();
+    } else {
+      InternalFirst();
+      GetNextRecords();
+    }
   } catch (...) {
     DataEvent(deDataSetChange);
     throw;
   }
-  FEOF = true;
-  FBOF = FRecordCount == 0;
-  FActiveRecord = std::max(FRecordCount - 1, 0);
+  FBOF = !last || FRecordCount == 0;
+  FEOF = last || FRecordCount == 0;
+  if (last) FActiveRecord = std::max(FRecordCount - 1, 0);
   DataEvent(deDataSetChange);
   DoAfterScroll();
 }

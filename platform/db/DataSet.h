@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Component.h"
@@ -164,6 +165,13 @@ class TDataSet : public TComponent {
   TFilterRecordEvent OnFilterRecord;
 
  protected:
+  // A property that may change only while the dataset is closed: CheckInactive, then the value.
+  template <typename T, typename V>
+  void SetWhileInactive(T& property, V&& value) {
+    CheckInactive();
+    property = std::forward<V>(value);
+  }
+
   // --- Overrides a concrete dataset provides --------------------------------------------------
   // The host calls these; a dataset never calls the public navigation from them. "The cursor"
   // is the dataset's own position, which the host moves only through these calls. An error
@@ -298,6 +306,8 @@ class TDataSet : public TComponent {
   bool GetPriorRecord();
   int GetNextRecords();
   int GetPriorRecords();
+  // First (the window filled from the first record on) or Last (up to the last).
+  void RefillFromEnd(bool last);
   void ActivateBuffers();
   void CursorPosChanged() { FCurrentRecord = -1; }
   void UpdateCursorPos();
