@@ -62,34 +62,43 @@ bool ParseCount(const char* text, long long& value) {
   return *text && *end == '\0' && value >= 0;
 }
 
-bool ParseOptions(int argc, char** argv, TOptions& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-    long long n = 0;
-    if (!next) return false;
-    if (arg == "--lines" && ParseCount(next, n))
-      o.Lines = n;
-    else if (arg == "--runs" && ParseCount(next, n))
-      o.Runs = static_cast<int>(n);
-    else if (arg == "--peer-runs" && ParseCount(next, n))
-      o.PeerRuns = static_cast<int>(n);
-    else if (arg == "--dir")
-      o.Dir = next;
-    else if (arg == "--cli")
-      o.Cli = next;
-    else if (arg == "--peers")
-      o.Peers = next;
-    else if (arg == "--window")
-      o.Window = next;
-    else if (arg == "--compare")
-      o.Compare = next;
-    else if (arg == "--compare-window")
-      o.CompareWindow = next;
-    else
-      return false;
-    ++i;
+// The options that take a count, and those that take a text, by the member each sets.
+const std::pair<const char*, long long TOptions::*> kCountOptions[] = {
+    {"--lines", &TOptions::Lines}};
+const std::pair<const char*, int TOptions::*> kSmallCountOptions[] = {
+    {"--runs", &TOptions::Runs}, {"--peer-runs", &TOptions::PeerRuns}};
+const std::pair<const char*, std::string TOptions::*> kTextOptions[] = {
+    {"--dir", &TOptions::Dir},         {"--cli", &TOptions::Cli},
+    {"--peers", &TOptions::Peers},     {"--window", &TOptions::Window},
+    {"--compare", &TOptions::Compare}, {"--compare-window", &TOptions::CompareWindow}};
+
+// Sets the option arg names from its value next; false when arg is no option or next no value
+// of it.
+bool SetOption(const std::string& arg, const char* next, TOptions& o) {
+  long long n = 0;
+  for (const auto& [name, member] : kCountOptions) {
+    if (arg != name) continue;
+    if (!ParseCount(next, n)) return false;
+    o.*member = n;
+    return true;
   }
+  for (const auto& [name, member] : kSmallCountOptions) {
+    if (arg != name) continue;
+    if (!ParseCount(next, n)) return false;
+    o.*member = static_cast<int>(n);
+    return true;
+  }
+  for (const auto& [name, member] : kTextOptions) {
+    if (arg != name) continue;
+    o.*member = next;
+    return true;
+  }
+  return false;
+}
+
+bool ParseOptions(int argc, char** argv, TOptions& o) {
+  for (int i = 1; i < argc; i += 2)
+    if (i + 1 == argc || !SetOption(argv[i], argv[i + 1], o)) return false;
   return o.Lines > 0 && o.Runs > 0;
 }
 
