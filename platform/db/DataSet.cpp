@@ -46,12 +46,16 @@ void TDataSet::OpenCursor() {
   try {
     InternalOpen();
   } catch (...) {
-    // The close sequence runs after a failed open; the open's error is the one reported.
-    try {
-      CloseCursor();
-    } catch (...) {
-    }
+    CloseCursorAfterFailure();
     throw;
+  }
+}
+
+void TDataSet::CloseCursorAfterFailure() noexcept {
+  // The error that led here is the one reported, not the close's.
+  try {
+    CloseCursor();
+  } catch (...) {
   }
 }
 
@@ -86,10 +90,7 @@ void TDataSet::InitFieldDefs() {
   try {
     InternalInitFieldDefs();
   } catch (...) {
-    try {
-      CloseCursor();
-    } catch (...) {
-    }
+    CloseCursorAfterFailure();
     throw;
   }
   CloseCursor();

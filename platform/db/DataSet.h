@@ -298,6 +298,8 @@ class TDataSet : public TComponent {
   void InitFieldDefs();
   void OpenCursor();
   void CloseCursor();
+  // The close sequence after a failed open or information query, which runs it too.
+  void CloseCursorAfterFailure() noexcept;
   void AllocateBuffers();
   void FreeBuffers();
   void ClearBuffers();
