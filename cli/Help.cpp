@@ -1,5 +1,6 @@
 #include "cli/Help.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cli/CommandTable.h"
