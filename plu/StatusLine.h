@@ -10,12 +10,16 @@
 #include "platform/launch/Launch.h"
 #include "plu/PluCheck.h"
 
+// A count or a size as Turkish writes it: digits grouped by three with "." ("9.888.995");
+// up to 9999 too ("4.595"). Prices are not counts: they keep their own format (PriceText.h).
+std::string TurkishNumber(std::uint64_t number);
+
 // After a reload, from the check: "50 PLU · 0 hata · 2 uyarı" (the PLUs are the different
-// product codes).
+// product codes), each count as TurkishNumber writes it ("100.000 PLU").
 std::string ReloadStatusText(const TCheckSummary& summary);
 
-// After a send: "PLUDAT yazıldı (50 PLU, 3150 bayt)" with the records written and the file's
-// size, then how "gonder.bat" stands: "başlatıldı" while it runs, then "başarıyla bitti" or
+// After a send: "PLUDAT yazıldı (50 PLU, 3.150 bayt)" with the records written and the file's
+// size (as TurkishNumber writes them), then how "gonder.bat" stands: "başlatıldı" while it runs, then "başarıyla bitti" or
 // "başarısız (çıkış durumu 7)"; or why it did not start.
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer);
 
