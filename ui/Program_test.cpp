@@ -126,6 +126,14 @@ TEST_F(ProgramTest, StartUpShowsTheDesignedWindowWithNothingLoaded) {
   EXPECT_TRUE(static_cast<bool>(form.Fields.Price.OnGetText));
 }
 
+TEST_F(ProgramTest, QtsOwnButtonsReadTurkishWhateverTheLocale) {
+  SetLocale("C");
+  const TProgram program(ini);
+  QMessageBox notice(QMessageBox::NoIcon, "Kelvaro", "x", QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(notice.button(QMessageBox::Ok)->text(), "Tamam");
+  EXPECT_EQ(notice.button(QMessageBox::Cancel)->text(), QString::fromUtf8("İptal"));
+}
+
 TEST_F(ProgramTest, TabGoesThroughTheButtonsThenTheGrid) {
   TProgram program(ini);
   TForm1& form = program.Form1();
