@@ -59,6 +59,14 @@ std::string SendHintText(const TLaunchReport& transfer,
   return text;
 }
 
+std::string MarkedRowStatusText(int line, const std::string& findings) {
+  std::string text = "satır " + TurkishNumber(static_cast<std::uint64_t>(line));
+  std::size_t from = 0;
+  for (std::size_t end; (end = findings.find('\n', from)) != std::string::npos; from = end + 1)
+    text += kSeparator + findings.substr(from, end - from);
+  return text + kSeparator + findings.substr(from);
+}
+
 std::string TransferOutputText(const TLaunchReport& transfer) {
   if (transfer.Output.empty()) return {};
   std::string text = "gonder.bat çıktısı:";

@@ -37,6 +37,10 @@ std::string SendHintText(const TLaunchReport& transfer,
 // output was dropped. "" while it runs or when it wrote nothing.
 std::string TransferOutputText(const TLaunchReport& transfer);
 
+// When F8 or Shift+F8 went to a marked row: its line and its findings (TLineFindings's text,
+// one finding a line) on one line: "satır 12 · hata: ... · uyarı: ...".
+std::string MarkedRowStatusText(int line, const std::string& findings);
+
 // The find box: its label, the hint in its empty field, and the notes after a search.
 inline constexpr char kFindLabelText[] = "Bul:";
 inline constexpr char kFindPlaceholderText[] = "ürün kodu veya adı";

@@ -83,3 +83,9 @@ TEST(StatusLine, AJournalThatCouldNotBeWrittenIsSaidLastAndExplainedInTheTooltip
             "gonder.bat çıktısı:\nok\nCannot write the send journal \"/x/LİSTE\". No");
   EXPECT_EQ(SendHintText(transfer, {}), TransferOutputText(transfer));
 }
+
+TEST(StatusLine, AMarkedRowsFindingsOnOneLine) {
+  EXPECT_EQ(MarkedRowStatusText(3, "uyarı: price is zero"), "satır 3 · uyarı: price is zero");
+  EXPECT_EQ(MarkedRowStatusText(12345, "hata: a\nuyarı: b\nuyarı: c"),
+            "satır 12.345 · hata: a · uyarı: b · uyarı: c");
+}
