@@ -15,6 +15,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CellText.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StdControls.h"
 #include "plu/JournaledTransfer.h"
 #include "plu/PluColumns.h"
@@ -45,6 +46,7 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
   ui->setupUi(this);
   setFont(WindowFont());
   move(329, 141);
+  KeepOnScreen(*this);  // where designed, unless that runs off the screen
   DataSource1.SetDataSet(&SdfDataSet1);
   Fields.Price.OnGetText = [this](TField& sender, std::string& text, bool displayText) {
     SdfDataSet1Field6GetText(sender, text, displayText);
