@@ -136,6 +136,9 @@ TEST_F(ProgramTest, QtsOwnButtonsReadTurkishWhateverTheLocale) {
 }
 
 TEST_F(ProgramTest, EveryControlHasANameForAssistiveTechnology) {
+#if !QT_CONFIG(accessibility)
+  GTEST_SKIP() << "this Qt is built without accessibility (scripts/build-qt-windows.sh)";
+#else
   TProgram program(ini);
   const struct {
     QWidget* form;
@@ -163,6 +166,7 @@ TEST_F(ProgramTest, EveryControlHasANameForAssistiveTechnology) {
     EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.control;
   }
   EXPECT_EQ(Button(program.Form2(), "Button1")->text(), "...");
+#endif
 }
 
 TEST_F(ProgramTest, TabGoesThroughTheButtonsThenTheGrid) {

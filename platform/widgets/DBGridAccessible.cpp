@@ -1,5 +1,11 @@
 #include "platform/widgets/DBGridAccessible.h"
 
+#include <QtGui/qtguiglobal.h>
+
+// A Qt built without accessibility (the one for Windows, see scripts/build-qt-windows.sh) has
+// none of these interfaces: the grid is then told to no one.
+#if QT_CONFIG(accessibility)
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
@@ -226,3 +232,11 @@ void DBGridAccessibleFocus(TDBGrid& grid) {
   focus.setChild((grid.CurrentRow() + 1) * grid.ColumnCount() + grid.CurrentColumn());
   Tell(focus);
 }
+
+#else
+
+void InstallDBGridAccessibility() {}
+void DBGridAccessibleReset(TDBGrid&) {}
+void DBGridAccessibleFocus(TDBGrid&) {}
+
+#endif

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/qtguiglobal.h>
+
+#if QT_CONFIG(accessibility)
+
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
@@ -185,3 +189,11 @@ TEST_F(DBGridAccessibleTest, AMarkedRowsFindingsAreItsDescriptionAndItsCells) {
   EXPECT_EQ(list.RecNo(), 1);  // read without moving the list
   grid.OnRowMark = nullptr;
 }
+
+#else
+
+TEST(DBGridAccessible, NeedsAQtWithAccessibility) {
+  GTEST_SKIP() << "this Qt is built without accessibility (scripts/build-qt-windows.sh)";
+}
+
+#endif
