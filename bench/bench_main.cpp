@@ -479,6 +479,9 @@ void WindowRows(const TBench& b, std::vector<TRow>& rows) {
                         (std::strcmp(key, "page-last") == 0 ? "last record" : "middle"),
                     Ms(page), Fixed(page / 0.020, " × goal"), "≤ 20 ms", Met(page <= 0.020)});
   }
+  const double table = w.Median("table-last");
+  rows.push_back({"window: the table read by a screen reader after that jump", Ms(table),
+                  Fixed(table / 0.020, " × goal"), "≤ 20 ms", Met(table <= 0.020)});
   if (!o.CompareWindow.empty()) {
     const double compared = w.Median("compared");
     rows.push_back({"compared: window reload by " + o.CompareWindow, Ms(compared),

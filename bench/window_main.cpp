@@ -2,7 +2,10 @@
 // "name seconds", each the median of RUNS:
 //   reload       "Yeniden Oku" on the list, with the grid's first page painted;
 //   page-last    from the first record, a jump to the last one and the page painted;
-//   page-middle  from the first record, a jump to the middle record and the page painted.
+//   page-middle  from the first record, a jump to the middle record and the page painted;
+//   table-last   after a jump to the last record, every cell of the grid's table read as
+//                assistive technology reads it (QAccessible: name and description).
+#include <QAccessible>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +41,22 @@ int main(int argc, char** argv) {
   TDBGrid& grid = form1.DBGrid1();
   const auto paint = [&] { grid.viewport()->repaint(); };
 
-  std::vector<double> reload, pageLast, pageMiddle;
+  // What a screen reader asks of the table: each cell's text and its description.
+  const auto readTable = [&] {
+    qsizetype read = 0;
+#if QT_CONFIG(accessibility)
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+    for (int row = 0; row < table->rowCount(); ++row)
+      for (int column = 0; column < table->columnCount(); ++column) {
+        QAccessibleInterface* cell = table->cellAt(row, column);
+        read += cell->text(QAccessible::Name).size() + cell->text(QAccessible::Description).size();
+      }
+#endif
+    return read;
+  };
+
+  std::vector<double> reload, pageLast, pageMiddle, tableLast;
   for (int run = 0; run < runs; ++run) {
     reload.push_back(SecondsOf([&] {
       form1.Button1Click();
@@ -53,6 +71,9 @@ int main(int argc, char** argv) {
       form1.SdfDataSet1.Last();
       paint();
     }));
+    tableLast.push_back(SecondsOf([&] {
+      if (readTable() == 0) std::fputs("kelvaro-bench-window: the table read nothing\n", stderr);
+    }));
     form1.SdfDataSet1.First();
     paint();
     pageMiddle.push_back(SecondsOf([&] {
@@ -62,7 +83,7 @@ int main(int argc, char** argv) {
     form1.SdfDataSet1.First();
     paint();
   }
-  std::printf("reload %.9f\npage-last %.9f\npage-middle %.9f\n", Median(reload), Median(pageLast),
-              Median(pageMiddle));
+  std::printf("reload %.9f\npage-last %.9f\npage-middle %.9f\ntable-last %.9f\n", Median(reload),
+              Median(pageLast), Median(pageMiddle), Median(tableLast));
   return 0;
 }

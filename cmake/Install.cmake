@@ -131,6 +131,11 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME kelvaro)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
 # The narrow face that fits the window's button captions.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS fonts-dejavu-extra)
+# Qt's own dialogs and buttons in Turkish, as the window's captions are (TQtTurkish); the
+# packages that dpkg-shlibdeps finds are added to it.
+if(KELVARO_WITH_UI)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS qt6-translations-l10n)
+endif()
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "PLU list for DIGI scales
 Shows a shop's PLU list (a 21-column comma-separated file) in a read-only

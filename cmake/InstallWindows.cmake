@@ -1,8 +1,8 @@
 # What `cmake --install` puts where in the Windows build: one folder that a shop unpacks and
 # runs from (scripts/package-windows.sh zips it). The programs lie beside each other, so that
 # they share one settings file and find the transfer script first in their own folder; beside
-# them go what they load at run time (Qt's libraries and its Windows platform plugin, MinGW's
-# C++ runtime libraries, which Qt's use), the example list, the example transfer script and the
+# them go what they load at run time (Qt's libraries and its Windows platform plugin, Qt's
+# Turkish texts, MinGW's C++ runtime libraries, which Qt's use), the example list, the example transfer script and the
 # text on setting it up.
 
 set(KELVARO_PROGRAMS kelvaro-cli)
@@ -22,6 +22,11 @@ if(KELVARO_WITH_UI)
     install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles
             COMPONENT Runtime)
   endif()
+  # Qt's own texts in Turkish (TQtTurkish looks in "translations" beside the program).
+  if(NOT EXISTS "${KELVARO_QT_TURKISH_QM}")
+    message(FATAL_ERROR "${KELVARO_QT_TURKISH_QM} is missing: install qt6-translations-l10n")
+  endif()
+  install(FILES ${KELVARO_QT_TURKISH_QM} DESTINATION translations COMPONENT Runtime)
   # Our programs link the C++ runtime in; Qt's libraries load it from beside them.
   foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}

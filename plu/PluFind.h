@@ -1,6 +1,7 @@
-// Finding a PLU in the open list by what the operator types: a product code or a name, or
-// the beginning of one, through the dataset's Locate (loPartialKey and loCaseInsensitive:
-// the value must begin with the text, both trimmed, and only a to z match either case).
+// Finding a PLU in the open list by what the operator types: the beginning of a product code,
+// or the beginning of any word of a name, with case and the Turkish letters folded as
+// plu/FoldedText.h says ("kaşar" finds "KAŞAR", "ithal" finds "MUZ ITHAL"), in a list of
+// UTF-8 or of Windows-1254 alike.
 #pragma once
 
 #include <string_view>
@@ -13,13 +14,12 @@ enum class TFindResult {
   NotFound,        // none at all: the current record stays
 };
 
-// Moves list to the next record whose product code or name begins with text, searching from
-// the record after the current one (from the current one itself when includeCurrent) to the
-// end, then from the start. text is UTF-8, as typed; a name is matched in the list's bytes
-// both as UTF-8 and, where text has letters outside ASCII that Windows-1254 holds, as
-// Windows-1254, since the list may be in either. A blank text, or a closed or empty list,
-// finds nothing. The search runs with list's controls disabled and leaves no filter behind;
-// any filter of list's own is restored.
+// Moves list to the next record whose product code begins with text or one of whose name's
+// words does, searching from the record after the current one (from the current one itself
+// when includeCurrent) to the end, then from the start. text is UTF-8, as typed, and trimmed
+// here. A blank text, or a closed or empty list, finds nothing. The search walks the dataset
+// (every record read through its fields, none copied) with list's controls disabled and
+// leaves no filter behind; any filter of list's own is kept to and restored.
 // REQUIRES: list set up by SetUpPluList, fields its fields; no edit pending.
 // Raises what the dataset raises.
 TFindResult FindPlu(TSdfDataSet& list, const TPluListFields& fields, std::string_view text,

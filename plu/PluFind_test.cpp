@@ -56,8 +56,11 @@ TEST_F(PluFindTest, FindsTheNextCodeOrNameThatBeginsWithTheText) {
       {" armut\t", 1, false, TFindResult::Found, 2},        // trimmed
       {"PEYNİR", 1, false, TFindResult::Found, 4},          // typed, found in Windows-1254
       {"ŞEKER", 1, false, TFindResult::Found, 5},           // typed, found in UTF-8
-      {"ELMALI", 1, false, TFindResult::NotFound, 1},       // only a to z fold: ı is not I
-      {"AMASYA", 2, false, TFindResult::NotFound, 2},       // not the beginning of the name
+      {"ELMALI", 1, false, TFindResult::Found, 6},          // ı folds to I
+      {"AMASYA", 2, false, TFindResult::FoundFromStart, 1}, // a later word of the name
+      {"MASYA", 1, false, TFindResult::NotFound, 1},        // not a word's beginning
+      {"KG", 1, false, TFindResult::NotFound, 1},           // another column
+      {"001", 1, false, TFindResult::NotFound, 1},          // a code matches from its start
       {"ARMUT", 2, false, TFindResult::FoundFromStart, 2},  // the only match is the current
       {"", 2, false, TFindResult::NotFound, 2},
       {"  ", 2, true, TFindResult::NotFound, 2},
@@ -66,6 +69,43 @@ TEST_F(PluFindTest, FindsTheNextCodeOrNameThatBeginsWithTheText) {
     At(c.from);
     EXPECT_EQ(FindPlu(list, fields, c.text, c.includeCurrent), c.result) << c.text << " " << c.from;
     EXPECT_EQ(Line(), c.line) << c.text << " " << c.from;
+  }
+}
+
+// Turkish letters fold whichever way a list writes them, in either code page, and a name is
+// found by the start of any of its words (split at blanks and punctuation).
+TEST(PluFindFolding, FindsTurkishLettersAndWordsInEitherCodePage) {
+  const TempDir dir;
+  TSdfDataSet list;
+  const TPluListFields fields = SetUpPluList(list);
+  list.SetFileName(dir.Write("PLU.CSV",
+                             "1,KA\xDE" "AR PEYN\xDDR\xDD,KG,1001,,1250,1,1\r\n"  // Windows-1254
+                             "2,\xC3\x87\xC4\xB0LEK,KG,1002,,990,1,1\r\n"          // ÇİLEK, UTF-8
+                             "3,MUZ ITHAL,KG,1003,,990,1,1\r\n"
+                             "4,\xC4\xB0STANBUL LOKUMU,AD,1004,,990,1,1\r\n"        // İSTANBUL
+                             "5,YO\xD0URT(S\xDCZME)/K\xDC\xC7\xDCK,AD,1005,,990,1,1\r\n"
+                             "6,\xC3\xB6z\xC3\xbc ISPANAK,KG,ab-7,,990,1,1\r\n"   // özü, UTF-8
+                             "7,SI\xD0IR KIYMA,KG,1007,,990,1,1\r\n"));
+  list.Open();
+  const struct {
+    const char* text;
+    int line;  // 0: not found
+  } cases[] = {
+      {"kaşar", 1},      {"KAŞAR", 1},    {"kasar", 0},        // ş is not s
+      {"peynir", 1},     {"PEYNIR", 1},   {"peynİr", 1},       // İ in the list, i/I/İ typed
+      {"çilek", 2},      {"ÇILEK", 2},    {"cilek", 0},        // İ in the list, I typed
+      {"ithal", 3},      {"İTHAL", 3},    {"ıthal", 3},        // I in the list
+      {"muz ith", 3},    {"MUZ İTHAL", 3},                     // across words
+      {"istanbul", 4},   {"ISTANBUL", 4}, {"lokum", 4},
+      {"yoğurt", 5},     {"süzme", 5},    {"küçük", 5},        // after "(" and "/"
+      {"ÖZÜ", 6},        {"ıspanak", 6},  {"AB-7", 6},         // a code folds too
+      {"sığır", 7},      {"SIĞIR KIY", 7}, {"kıyma", 7},
+      {"ZME", 0},        {"UR", 0},       {"7", 0},            // inside a word or a code
+  };
+  for (const auto& c : cases) {
+    list.First();
+    const TFindResult result = FindPlu(list, fields, c.text, true);
+    EXPECT_EQ(result == TFindResult::NotFound ? 0 : list.RecNo(), c.line) << c.text;
   }
 }
 

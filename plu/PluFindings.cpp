@@ -29,6 +29,22 @@ const TLineFindings::TLine* TLineFindings::Find(int line) const {
   return at != FLines.end() && at->Line == line ? &*at : nullptr;
 }
 
+const TLineFindings::TLine* TLineFindings::NextAfter(int line) const {
+  if (FLines.empty()) return nullptr;
+  const auto at =
+      std::upper_bound(FLines.begin(), FLines.end(), line,
+                       [](int number, const TLine& entry) { return number < entry.Line; });
+  return at != FLines.end() ? &*at : &FLines.front();
+}
+
+const TLineFindings::TLine* TLineFindings::PriorBefore(int line) const {
+  if (FLines.empty()) return nullptr;
+  const auto at =
+      std::lower_bound(FLines.begin(), FLines.end(), line,
+                       [](const TLine& entry, int number) { return entry.Line < number; });
+  return at != FLines.begin() ? &*(at - 1) : &FLines.back();
+}
+
 TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
                                  TLineFindings& findings) {
   findings.Clear();

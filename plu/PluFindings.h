@@ -27,6 +27,10 @@ class TLineFindings {
   const TLine* Find(int line) const;
   // Lines with findings.
   std::size_t Size() const { return FLines.size(); }
+  // The next line with findings after line, wrapping round to the first; the previous one
+  // before line, wrapping round to the last. nullptr when no line has findings.
+  const TLine* NextAfter(int line) const;
+  const TLine* PriorBefore(int line) const;
 
  private:
   std::vector<TLine> FLines;  // by line, ascending

@@ -63,3 +63,20 @@ TEST(PluFindings, AFindingAboutTheWholeListMarksNoRow) {
   EXPECT_EQ(findings.Size(), 0u);
   EXPECT_EQ(findings.Find(0), nullptr);
 }
+
+TEST(PluFindings, NextAndPriorMarkedLinesWrapRound) {
+  TLineFindings findings;
+  EXPECT_EQ(findings.NextAfter(1), nullptr);
+  EXPECT_EQ(findings.PriorBefore(1), nullptr);
+  for (const int line : {3, 7, 12}) findings.Add({line, TFindingKind::LongName, "x"});
+  const struct {
+    int line;
+    int next, prior;
+  } cases[] = {
+      {0, 3, 12}, {1, 3, 12}, {3, 7, 12}, {4, 7, 3}, {7, 12, 3}, {11, 12, 7}, {12, 3, 7}, {99, 3, 12},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findings.NextAfter(c.line)->Line, c.next) << c.line;
+    EXPECT_EQ(findings.PriorBefore(c.line)->Line, c.prior) << c.line;
+  }
+}

@@ -26,13 +26,21 @@ std::string TransferState(const TLaunchReport& transfer) {
 
 }  // namespace
 
+std::string TurkishNumber(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, '.');
+  return digits;
+}
+
 std::string ReloadStatusText(const TCheckSummary& summary) {
-  return std::to_string(summary.Plus) + " PLU" + kSeparator + std::to_string(summary.Errors()) +
-         " hata" + kSeparator + std::to_string(summary.Warnings()) + " uyarı";
+  return TurkishNumber(static_cast<std::uint64_t>(summary.Plus)) + " PLU" + kSeparator +
+         TurkishNumber(static_cast<std::uint64_t>(summary.Errors())) + " hata" + kSeparator +
+         TurkishNumber(static_cast<std::uint64_t>(summary.Warnings())) + " uyarı";
 }
 
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer) {
-  return "PLUDAT yazıldı (" + std::to_string(plus) + " PLU, " + std::to_string(bytes) + " bayt)" +
+  return "PLUDAT yazıldı (" + TurkishNumber(static_cast<std::uint64_t>(plus)) + " PLU, " +
+         TurkishNumber(bytes) + " bayt)" +
          kSeparator + TransferState(transfer);
 }
 
@@ -49,6 +57,14 @@ std::string SendHintText(const TLaunchReport& transfer,
   for (const std::string& error : journalErrors)
     text += (text.empty() ? "" : "\n") + TerminalText(error);
   return text;
+}
+
+std::string MarkedRowStatusText(int line, const std::string& findings) {
+  std::string text = "satır " + TurkishNumber(static_cast<std::uint64_t>(line));
+  std::size_t from = 0;
+  for (std::size_t end; (end = findings.find('\n', from)) != std::string::npos; from = end + 1)
+    text += kSeparator + findings.substr(from, end - from);
+  return text + kSeparator + findings.substr(from);
 }
 
 std::string TransferOutputText(const TLaunchReport& transfer) {

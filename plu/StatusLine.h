@@ -10,12 +10,16 @@
 #include "platform/launch/Launch.h"
 #include "plu/PluCheck.h"
 
+// A count or a size as Turkish writes it: digits grouped by three with "." ("9.888.995");
+// up to 9999 too ("4.595"). Prices are not counts: they keep their own format (PriceText.h).
+std::string TurkishNumber(std::uint64_t number);
+
 // After a reload, from the check: "50 PLU · 0 hata · 2 uyarı" (the PLUs are the different
-// product codes).
+// product codes), each count as TurkishNumber writes it ("100.000 PLU").
 std::string ReloadStatusText(const TCheckSummary& summary);
 
-// After a send: "PLUDAT yazıldı (50 PLU, 3150 bayt)" with the records written and the file's
-// size, then how "gonder.bat" stands: "başlatıldı" while it runs, then "başarıyla bitti" or
+// After a send: "PLUDAT yazıldı (50 PLU, 3.150 bayt)" with the records written and the file's
+// size (as TurkishNumber writes them), then how "gonder.bat" stands: "başlatıldı" while it runs, then "başarıyla bitti" or
 // "başarısız (çıkış durumu 7)"; or why it did not start.
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer);
 
@@ -32,6 +36,10 @@ std::string SendHintText(const TLaunchReport& transfer,
 // the window decodes the list (control characters made visible), "..." first when earlier
 // output was dropped. "" while it runs or when it wrote nothing.
 std::string TransferOutputText(const TLaunchReport& transfer);
+
+// When F8 or Shift+F8 went to a marked row: its line and its findings (TLineFindings's text,
+// one finding a line) on one line: "satır 12 · hata: ... · uyarı: ...".
+std::string MarkedRowStatusText(int line, const std::string& findings);
 
 // The find box: its label, the hint in its empty field, and the notes after a search.
 inline constexpr char kFindLabelText[] = "Bul:";

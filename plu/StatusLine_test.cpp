@@ -26,6 +26,23 @@ TEST(StatusLine, AfterAReloadTheCheckCounts) {
   EXPECT_EQ(ReloadStatusText({}), "0 PLU · 0 hata · 0 uyarı");
 }
 
+TEST(StatusLine, CountsAndSizesAreGroupedAsTurkishWritesThem) {
+  const struct {
+    std::uint64_t number;
+    const char* text;
+  } cases[] = {{0, "0"},         {999, "999"},         {1000, "1.000"},
+               {4595, "4.595"},  {100000, "100.000"},  {999999, "999.999"},
+               {9888995, "9.888.995"}, {18446744073709551615u, "18.446.744.073.709.551.615"}};
+  for (const auto& c : cases) EXPECT_EQ(TurkishNumber(c.number), c.text) << c.number;
+
+  TCheckSummary summary;
+  summary.Plus = 100000;
+  summary.ByKind[static_cast<std::size_t>(TFindingKind::LongName)] = 29104;
+  EXPECT_EQ(ReloadStatusText(summary), "100.000 PLU · 0 hata · 29.104 uyarı");
+  EXPECT_EQ(SendStatusText(100000, 9888995, Report(TLaunchResult::Started, TLaunchEnd::Running)),
+            "PLUDAT yazıldı (100.000 PLU, 9.888.995 bayt) · gonder.bat başlatıldı");
+}
+
 TEST(StatusLine, AfterASendWhatWasWrittenAndHowTheTransferStands) {
   using R = TLaunchResult;
   using E = TLaunchEnd;
@@ -65,4 +82,10 @@ TEST(StatusLine, AJournalThatCouldNotBeWrittenIsSaidLastAndExplainedInTheTooltip
   EXPECT_EQ(SendHintText(transfer, errors),
             "gonder.bat çıktısı:\nok\nCannot write the send journal \"/x/LİSTE\". No");
   EXPECT_EQ(SendHintText(transfer, {}), TransferOutputText(transfer));
+}
+
+TEST(StatusLine, AMarkedRowsFindingsOnOneLine) {
+  EXPECT_EQ(MarkedRowStatusText(3, "uyarı: price is zero"), "satır 3 · uyarı: price is zero");
+  EXPECT_EQ(MarkedRowStatusText(12345, "hata: a\nuyarı: b\nuyarı: c"),
+            "satır 12.345 · hata: a · uyarı: b · uyarı: c");
 }

@@ -24,7 +24,7 @@ trap 'rm -rf "$check"' EXIT
 (cd "$check" && unzip -q "$OLDPWD/$zip")
 expected="kelvaro-cli.exe PLU.CSV gonder.bat README-Windows.txt"
 [ -z "$ui" ] && expected="$expected kelvaro.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
-  platforms/qwindows.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll"
+  platforms/qwindows.dll translations/qtbase_tr.qm libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll"
 for f in $expected; do
   [ -f "$check/Kelvaro/$f" ] || { echo "package-windows.sh: $zip lacks $f" >&2; exit 1; }
 done

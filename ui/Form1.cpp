@@ -15,6 +15,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CellText.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StdControls.h"
 #include "plu/JournaledTransfer.h"
 #include "plu/PluColumns.h"
@@ -45,6 +46,7 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
   ui->setupUi(this);
   setFont(WindowFont());
   move(329, 141);
+  KeepOnScreen(*this);  // where designed, unless that runs off the screen
   DataSource1.SetDataSet(&SdfDataSet1);
   Fields.Price.OnGetText = [this](TField& sender, std::string& text, bool displayText) {
     SdfDataSet1Field6GetText(sender, text, displayText);
@@ -78,6 +80,10 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
   connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
           &TForm1::FindNext);
   CloseFind();
+  connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this,
+          [this] { GoToMarkedRow(true); });
+  connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), this), &QShortcut::activated, this,
+          [this] { GoToMarkedRow(false); });
 
   // The end of a send's "gonder.bat" is looked for from the event loop while it runs.
   FTransferWatch = new QTimer(this);
@@ -244,4 +250,22 @@ void TForm1::FindNext() {
     ui->FindNote->setText(QString::fromUtf8(kFindNotFoundText));
   else if (result == TFindResult::FoundFromStart)
     ui->FindNote->setText(QString::fromUtf8(kFindWrappedText));
+}
+
+// --- The marked rows -------------------------------------------------------------------------
+
+void TForm1::GoToMarkedRow(bool forward) {
+  if (!SdfDataSet1.Active()) return;
+  const int current = SdfDataSet1.RecNo();
+  const TLineFindings::TLine* line =
+      forward ? FFindings.NextAfter(current) : FFindings.PriorBefore(current);
+  if (!line) return;
+  try {
+    SdfDataSet1.SetRecNo(line->Line);  // a line's record id is its record number: no edits
+  } catch (const std::exception& e) {
+    Application().HandleException(e);
+    return;
+  }
+  if (ui->FindEdit->isVisible()) CloseFind();  // the status line is where the findings go
+  SetStatus(MarkedRowStatusText(line->Line, line->Text));
 }

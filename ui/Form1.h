@@ -15,7 +15,9 @@
 // the status line and stops nothing. The
 // rows of lines with findings are marked in the grid, their findings as tooltip; the send is
 // not held back by them. Ctrl+F opens a find box in the status line's place (product code or
-// name, the beginning of either); Enter or F3 goes to the next match, Esc closes it.
+// name, the beginning of either); Enter or F3 goes to the next match, Esc closes it. F8 and
+// Shift+F8 go to the next and the previous marked row, wrapping round, and the status line
+// shows that row's findings.
 //
 // Enter on a focused button presses it, as Space does; no button is the default one.
 #pragma once
@@ -95,6 +97,11 @@ class TForm1 : public QWidget {
   void OpenFind();
   void FindNext();
   void CloseFind();
+
+  // F8 (forward) and Shift+F8: moves the list to the next (previous) line with findings of
+  // the last reload, wrapping round, and shows its findings in the status line
+  // (MarkedRowStatusText). Nothing happens while no line has findings.
+  void GoToMarkedRow(bool forward);
 
   TDBGrid& DBGrid1() const;
   QPushButton& Button2() const;

@@ -431,6 +431,58 @@ TEST_F(Form1Test, RowsWithFindingsAreMarkedWithTheFindingsAsTooltip) {
   EXPECT_EQ(Grid().RowCount(), 0);
 }
 
+TEST_F(Form1Test, F8AndShiftF8GoToTheMarkedRowsRoundAndTellTheirFindings) {
+  Write("PLU.CSV", kListWithFindings + "5,ELMA,1,1005,0,0,0,1\r\n");  // line 5: price zero
+  Reload();
+  Form1().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  Grid().setFocus();
+  const QString repeats = U("satır 2 · hata: product code \"1001\" repeats line 1");
+  const struct {
+    const char* what;
+    Qt::KeyboardModifiers modifiers;
+    int recNo;
+  } steps[] = {
+      {"F8 from the first row", Qt::NoModifier, 2},
+      {"F8", Qt::NoModifier, 3},
+      {"F8 to the last marked row", Qt::NoModifier, 5},
+      {"F8 round to the first marked row", Qt::NoModifier, 2},
+      {"Shift+F8 round to the last", Qt::ShiftModifier, 5},
+      {"Shift+F8", Qt::ShiftModifier, 3},
+  };
+  for (const auto& step : steps) {
+    QTest::keyClick(&Grid(), Qt::Key_F8, step.modifiers);
+    EXPECT_EQ(Form1().SdfDataSet1.RecNo(), step.recNo) << step.what;
+    EXPECT_EQ(Grid().Cell(Grid().CurrentRow(), 0).Text, QString::number(step.recNo)) << step.what;
+    EXPECT_TRUE(Form1().StatusText().SimpleText().startsWith(
+        U("satır ") + QString::number(step.recNo) + U(" · ")))
+        << step.what << ": " << Form1().StatusText().SimpleText().toStdString();
+  }
+  QTest::keyClick(&Grid(), Qt::Key_F8, Qt::ShiftModifier);
+  EXPECT_EQ(Form1().StatusText().SimpleText(), repeats);
+  QTest::keyClick(&Grid(), Qt::Key_F8);
+  EXPECT_TRUE(Form1().StatusText().SimpleText().contains(U("uyarı: name \"KASAR PEYNIRI TAM YAGLI\"")))
+      << Form1().StatusText().SimpleText().toStdString();
+
+  // From the find box too: it closes, and the status line tells the findings.
+  QTest::keyClick(&Form1(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(Form1().FindEdit().isVisible());
+  QTest::keyClick(&Form1().FindEdit(), Qt::Key_F8);
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 5);
+  EXPECT_FALSE(Form1().FindEdit().isVisible());
+  EXPECT_TRUE(Form1().StatusText().isVisible());
+
+  // A list without findings: F8 moves nothing and the counts stay.
+  Write("PLU.CSV", kList);
+  Reload();
+  Grid().setFocus();
+  QTest::keyClick(&Grid(), Qt::Key_Down);
+  QTest::keyClick(&Grid(), Qt::Key_F8);
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 2);
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("2 PLU · 0 hata · 0 uyarı"));
+  EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(Form1Test, AfterASendTheStatusLineFollowsGonderBatToItsEndWhileTheWindowGoesOn) {
   const struct {
     const char* what;

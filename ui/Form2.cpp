@@ -5,6 +5,7 @@
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/CellText.h"
+#include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StdControls.h"
 #include "ui/WindowFont.h"
 #include "ui_Form2.h"
@@ -20,6 +21,7 @@ TForm2::TForm2(std::string settingsPath, QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   move(504, 263);
+  KeepOnScreen(*this);  // where designed, unless that runs off the screen
   OpenDialog1.SetFilter(QStringLiteral("CSV DOSYASI|*.CSV"));
   connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(ui->Button2, &QPushButton::clicked, this, &TForm2::Button2Click);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -124,6 +125,48 @@ TEST_F(ProgramTest, StartUpShowsTheDesignedWindowWithNothingLoaded) {
     EXPECT_EQ(list.Fields()[i].DisplayWidth(), displayWidths[i]);
   }
   EXPECT_TRUE(static_cast<bool>(form.Fields.Price.OnGetText));
+}
+
+TEST_F(ProgramTest, QtsOwnButtonsReadTurkishWhateverTheLocale) {
+  SetLocale("C");
+  const TProgram program(ini);
+  QMessageBox notice(QMessageBox::NoIcon, "Kelvaro", "x", QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(notice.button(QMessageBox::Ok)->text(), "Tamam");
+  EXPECT_EQ(notice.button(QMessageBox::Cancel)->text(), QString::fromUtf8("İptal"));
+}
+
+TEST_F(ProgramTest, EveryControlHasANameForAssistiveTechnology) {
+#if !QT_CONFIG(accessibility)
+  GTEST_SKIP() << "this Qt is built without accessibility (scripts/build-qt-windows.sh)";
+#else
+  TProgram program(ini);
+  const struct {
+    QWidget* form;
+    const char* control;
+    QAccessible::Role role;
+    const char* name;
+  } cases[] = {
+      {&program.Form1(), "Button1", QAccessible::Button, "Yeniden Oku"},
+      {&program.Form1(), "Button2", QAccessible::Button, "Dosya Hazirla-Gonder"},
+      {&program.Form1(), "Button3", QAccessible::Button, "Ayarlar"},
+      {&program.Form1(), "Button4", QAccessible::Button, "Kapat"},
+      {&program.Form1(), "DBGrid1", QAccessible::Table, "Plu Listesi"},
+      {&program.Form1(), "FindEdit", QAccessible::EditableText, "Bul"},
+      {&program.Form2(), "Edit1", QAccessible::EditableText, "PLU.CSV Yolu"},
+      {&program.Form2(), "Button1", QAccessible::Button, "Gözat"},  // its caption is "..."
+      {&program.Form2(), "Button2", QAccessible::Button, "Kaydet"},
+      {&program.Form2(), "Button3", QAccessible::Button, "Kapat"},
+  };
+  for (const auto& c : cases) {
+    auto* control = c.form->findChild<QWidget*>(c.control);
+    ASSERT_NE(control, nullptr) << c.control;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(face, nullptr) << c.control;
+    EXPECT_EQ(face->role(), c.role) << c.control;
+    EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(c.name)) << c.control;
+  }
+  EXPECT_EQ(Button(program.Form2(), "Button1")->text(), "...");
+#endif
 }
 
 TEST_F(ProgramTest, TabGoesThroughTheButtonsThenTheGrid) {

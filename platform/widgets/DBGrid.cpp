@@ -10,6 +10,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/sysutils/ScopeGuard.h"
 #include "platform/widgets/CellText.h"
+#include "platform/widgets/DBGridAccessible.h"
 
 namespace {
 
@@ -24,13 +25,22 @@ class TDBGrid::TGridDataLink : public TDataLink {
   explicit TGridDataLink(TDBGrid& grid) : FGrid(grid) {}
 
  protected:
-  void ActiveChanged() override { FGrid.DataChanged(); }
-  void DataSetChanged() override { FGrid.DataChanged(); }
-  void DataSetScrolled(int) override { FGrid.DataChanged(); }
+  void ActiveChanged() override { Reset(); }
+  void DataSetChanged() override { Reset(); }
+  void DataSetScrolled(int) override {
+    FGrid.DataChanged();
+    DBGridAccessibleFocus(FGrid);
+  }
   void RecordChanged(TField*) override { FGrid.viewport()->update(); }
-  void LayoutChanged() override { FGrid.DataChanged(); }
+  void LayoutChanged() override { Reset(); }
 
  private:
+  void Reset() {
+    FGrid.DataChanged();
+    DBGridAccessibleReset(FGrid);
+    DBGridAccessibleFocus(FGrid);
+  }
+
   TDBGrid& FGrid;
 };
 
@@ -41,6 +51,7 @@ TDBGrid::TDBGrid(QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setMouseTracking(true);  // the resize cursor over title edges
   viewport()->setBackgroundRole(QPalette::Base);
+  InstallDBGridAccessibility();
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TDBGrid::VerticalAction);
   UpdateScrollBars();
 }
@@ -149,6 +160,10 @@ int TDBGrid::RowAt(int y) const {
 QRect TDBGrid::CellRect(int row, int column) const {
   return {ColumnLeft(column), TitleHeight() + row * RowHeight(), ColumnWidth(column),
           RowHeight() - 1};
+}
+
+QRect TDBGrid::TitleRect(int column) const {
+  return {ColumnLeft(column), 0, ColumnWidth(column), TitleHeight() - 1};
 }
 
 int TDBGrid::ResizeEdgeAt(const QPoint& pos) const {

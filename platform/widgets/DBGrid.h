@@ -18,6 +18,8 @@
 //
 // A row may be marked as a whole, as a warning or an error, by OnRowMark: its indicator cell
 // and its cells take the level's colour, and the mark's text is the row's tooltip.
+//
+// To assistive technology the grid is a table of the rows in view (DBGridAccessible.h).
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -84,8 +86,9 @@ class TDBGrid : public QAbstractScrollArea {
   // dataset's active record for the call (as a cell's text is read); it must not move the
   // dataset. Call viewport()->update() when the marks change while the records do not.
   std::function<TRowMark(TDataSet&)> OnRowMark;
-  // Where a data cell is painted, in viewport coordinates.
+  // Where a data cell is painted, in viewport coordinates; and a column's title.
   QRect CellRect(int row, int column) const;
+  QRect TitleRect(int column) const;
   int RowHeight() const;
   static constexpr int kIndicatorWidth = 11;
   static constexpr int kTextPadding = 2;  // between a cell's edge and its text

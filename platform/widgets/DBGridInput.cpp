@@ -13,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBGridAccessible.h"
 
 template <typename Move>
 void TDBGrid::Guarded(Move move) {
@@ -77,6 +78,7 @@ void TDBGrid::VerticalAction(int action) {
 void TDBGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   viewport()->update();
+  DBGridAccessibleFocus(*this);
 }
 
 void TDBGrid::focusOutEvent(QFocusEvent* event) {
@@ -98,6 +100,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
     else if (right > across->value() + viewport()->width())
       across->setValue(right - viewport()->width());
     viewport()->update();
+    DBGridAccessibleFocus(*this);
   };
   switch (event->key()) {
     case Qt::Key_Up:
@@ -154,6 +157,7 @@ void TDBGrid::mousePressEvent(QMouseEvent* event) {
   if (column >= 0) FCurrentColumn = column;
   MoveBy(row - CurrentRow());
   viewport()->update();
+  DBGridAccessibleFocus(*this);
 }
 
 void TDBGrid::mouseMoveEvent(QMouseEvent* event) {

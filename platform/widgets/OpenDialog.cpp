@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/widgets/ScreenPlacement.h"
+
 QStringList TOpenDialog::NameFilters(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList entries;
@@ -25,6 +27,7 @@ std::optional<QString> RunModally(QFileDialog& dialog) {
 
 bool TOpenDialog::Execute() {
   QFileDialog dialog(FOwner);
+  KeepOnScreen(dialog);
   // Qt's own dialog on every desktop: a desktop's native one may match masks by letter case.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);

@@ -77,6 +77,10 @@ void TStatusPanel::Fit() {
   const int room = contentsRect().width() - 2 * indent();
   const QString shown = fontMetrics().elidedText(FText, Qt::ElideRight, std::max(room, 0));
   setText(shown);
+#if QT_CONFIG(accessibility)
+  // A screen reader reads the whole text, not what fits.
+  setAccessibleName(FText);
+#endif
   QStringList tip;
   if (shown != FText) tip << FText;
   if (!FHint.isEmpty()) tip << FHint;

@@ -7,7 +7,7 @@
 //
 // TStatusPanel is a one-line text in a sunken panel, as a status bar's simple panel shows it:
 // a text too long for it is cut at its right end with "…", and the whole text is then its
-// tooltip (before any tooltip text of its own).
+// tooltip (before any tooltip text of its own); assistive technology reads it whole.
 //
 // PressButtonsOnEnter makes Enter (either key) on a focused, enabled button press it, as
 // Space does; the platform's windows do so whether or not a button is the default one. It

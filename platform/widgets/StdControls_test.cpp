@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +87,9 @@ TEST(StdControls, AStatusPanelCutsALongTextAndShowsItWholeAsTooltip) {
   EXPECT_LE(panel.fontMetrics().horizontalAdvance(panel.text()), panel.contentsRect().width());
   EXPECT_EQ(panel.SimpleText(), longText);
   EXPECT_EQ(panel.toolTip(), longText + "\nmore");
+#if QT_CONFIG(accessibility)
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&panel)->text(QAccessible::Name), longText);
+#endif
 
   panel.resize(2000, 20);  // room again: shown whole
   EXPECT_EQ(panel.text(), longText);

@@ -65,6 +65,8 @@ zcat "$root/usr/share/man/man1/kelvaro-cli.1.gz" | grep -q '^\.TH KELVARO-CLI 1'
 if [ "$window" = yes ]; then
   command -v desktop-file-validate >/dev/null &&
     desktop-file-validate "$root/usr/share/applications/kelvaro.desktop"
+  echo "$depends" | grep -Eq "(^|, )qt6-translations-l10n( |,|\$)" ||
+    fail "Depends lacks qt6-translations-l10n (Qt's Turkish texts): $depends"
   program="$root/usr/bin/kelvaro"
   qt="$(readelf -d "$program" | sed -n 's/.*NEEDED.*\[\(libQt6.*\)\]/\1/p')"
   [ -n "$qt" ] || fail "the window links no Qt library?"
