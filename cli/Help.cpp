@@ -28,7 +28,11 @@ constexpr TCommandHelp kCommands[] = {
      "                      into the send journal (see history) with the check's counts,\n"
      "                      but not how gonder.bat ends: --wait records that\n"
      "  --wait              with --send: wait for gonder.bat and record its ending; print\n"
-     "                      \"gonder.bat ended: exit status 0\", or say its failure, exit 7\n",
+     "                      \"gonder.bat ended: exit status 0\", or say its failure, exit 7\n"
+     "                      One send at a time per folder: while a gonder.bat started there\n"
+     "                      (by the window or by export --send, waited for or not) still\n"
+     "                      runs, export refuses to replace PLUDAT, with or without --send\n"
+     "                      (exit 8)\n",
      true},
     {"show", "kelvaro-cli show [CSV]\n",
      "  show [CSV]          print the list as the window shows it: the columns Sıra No, Adı,\n"

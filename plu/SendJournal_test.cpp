@@ -20,12 +20,17 @@ namespace {
 
 class SendJournalTest : public testing::Test {
  protected:
-  // Writes PLUDAT with bytes and records a send of it through journal.
+  // Records a send through journal whose PLUDAT went out as pluDat, in two pieces.
+  static void Record(TSendJournal& journal, TSendRecord& send, const std::string& pluDat) {
+    TSendCopy copy(journal, send.Id);
+    copy.Write(std::string_view(pluDat).substr(0, pluDat.size() / 2));
+    copy.Write(std::string_view(pluDat).substr(pluDat.size() / 2));
+    journal.RecordSend(send, copy);
+  }
   TSendRecord Send(TSendJournal& journal, const std::string& pluDat,
                    const std::string& batchFile = "/opt/kelvaro/gonder.bat") {
-    temp.Write("PLUDAT", pluDat);
     TSendRecord send = NewSendRecord({list, 2, 1, 3, temp.Path("PLUDAT"), batchFile});
-    journal.RecordSend(send);
+    Record(journal, send, pluDat);
     return send;
   }
   TSendRecord Send(const std::string& pluDat) { return Send(journal, pluDat); }
@@ -182,7 +187,7 @@ TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole
   const std::string error =
       "Cannot write the send journal \"" + journal.JournalPath() + "\". File too large";
   EXPECT_EQ(refused([&] { End(second, 0, std::string(500, 'x')); }), error);
-  EXPECT_EQ(refused([&] { Send("3"); }), error);
+  EXPECT_EQ(refused([&] { Send("3"); }), error + " No copy of PLUDAT was kept.");
   EXPECT_EQ(ReadFileBytes(journal.JournalPath()), before);
 
   End(second, 3);
@@ -193,12 +198,17 @@ TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole
 
 TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDigests) {
   SKIP_ON_WINDOWS("no folder that a test can make read-only");
-  temp.Write("PLUDAT", "WHFA1\t\r\n");
   TSendRecord send = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
+  fs::create_directory(journal.CopiesFolder());
+  AllowEveryone(temp.Dir());
+  AllowEveryone(journal.CopiesFolder());
   {
+    // The copies' folder may be written, the journal's not: the copy that no record could
+    // name is not kept, and that is said.
     const ReadOnlyDirectory readOnly(temp.Dir());
-    EXPECT_EQ(ErrorOf([&] { journal.RecordSend(send); }),
-              "Cannot write the send journal \"" + journal.JournalPath() + "\". Permission denied");
+    EXPECT_EQ(ErrorOf([&] { Record(journal, send, "WHFA1\t\r\n"); }),
+              "Cannot write the send journal \"" + journal.JournalPath() +
+                  "\". Permission denied No copy of PLUDAT was kept.");
     EXPECT_EQ(ErrorOf([&] {
                 journal.RecordEnding({send.Id, "", 0, ""});
               }),
@@ -207,6 +217,7 @@ TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDige
   EXPECT_EQ(send.PluDatSha256, Sha256Hex("WHFA1\t\r\n"));
   EXPECT_EQ(send.Copy, "");
   EXPECT_FALSE(fs::exists(journal.JournalPath()));
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
 TEST_F(SendJournalTest, ACopyThatCannotBeKeptIsReportedAndNeverComparedWith) {
@@ -218,13 +229,13 @@ TEST_F(SendJournalTest, ACopyThatCannotBeKeptIsReportedAndNeverComparedWith) {
   TSendRecord second = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
   {
     const ReadOnlyDirectory readOnly(journal.CopiesFolder());
-    const std::string error = ErrorOf([&] { journal.RecordSend(second); });
+    const std::string error = ErrorOf([&] { Record(journal, second, "second"); });
     EXPECT_EQ(error.rfind("The send journal kept no copy of PLUDAT. Cannot create file \"", 0), 0u)
         << error;
   }
   // Recorded all the same, with its digest; the earlier copy is no stand-in for it.
   EXPECT_EQ(Ids(journal.Sends()), (std::vector<std::string>{first.Id, second.Id}));
-  EXPECT_EQ(journal.Sends()[1].Send.PluDatSha256, Sha256Hex("first"));
+  EXPECT_EQ(journal.Sends()[1].Send.PluDatSha256, Sha256Hex("second"));
   EXPECT_EQ(ErrorOf([&] { journal.LastSent(); }),
             "The PLUDAT of the last send (" + second.Time + ") was not kept");
 }

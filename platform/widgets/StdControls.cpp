@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QPushButton>
 #include <QStringList>
@@ -81,6 +82,18 @@ void TStatusPanel::Fit() {
   if (shown != FText) tip << FText;
   if (!FHint.isEmpty()) tip << FHint;
   setToolTip(tip.join('\n'));
+  setAccessibleDescription(toolTip());
+}
+
+void TStatusPanel::SetAlarm(bool alarm) {
+  FAlarm = alarm;
+  if (!alarm) {
+    setPalette(QPalette());  // nothing of its own: the window's colours again
+    return;
+  }
+  QPalette colours = palette();
+  colours.setColor(foregroundRole(), QColor(0xC0, 0, 0));
+  setPalette(colours);
 }
 
 namespace {
