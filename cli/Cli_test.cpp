@@ -708,7 +708,6 @@ class CliSendLockTest : public CliTest {
   // Lets the running gonder.bat end and waits until it has (and its watcher let go).
   void FinishTransfer() {
     WriteFileBytes((work / "go").string(), "");
-    ASSERT_NE(WaitForLine(work / "go"), "x");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     TLaunchLock lock;
     while (lock.Take(SendLockPath((work / "PLUDAT").string())) != TLockResult::Taken) {

@@ -263,10 +263,11 @@ TSendRecord NewSendRecord(const TSendFacts& facts) {
 }
 
 TSendJournal::TSendJournal(std::string folder, std::size_t keptCopies,
-                           std::uint64_t keptCopiesBytes)
+                           std::uint64_t keptCopiesBytes, std::uint64_t rotateBytes)
     : FFolder(WithSlash(std::move(folder))),
       FKeptCopies(keptCopies),
-      FKeptCopiesBytes(keptCopiesBytes) {}
+      FKeptCopiesBytes(keptCopiesBytes),
+      FRotateBytes(rotateBytes) {}
 
 std::string TSendJournal::DefaultFolder() { return SettingsFolder(); }
 std::string TSendJournal::JournalPath() const { return FFolder + kSendJournalFileName; }
@@ -283,7 +284,7 @@ void TSendJournal::Append(const std::string& line) const {
   EnsureFolder();
   const std::string path = JournalPath();
   // A journal that cannot be rotated grows on; the record matters more than the bound.
-  RotateRecords(path, OldJournalPath(), kJournalRotateBytes);
+  RotateRecords(path, OldJournalPath(), FRotateBytes);
   std::error_code error;
   const bool fresh = fs::file_size(path, error) == 0 || error;
   if (const int err = AppendRecord(path, fresh ? kHeader + line : line))

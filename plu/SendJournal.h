@@ -170,8 +170,10 @@ class TSendJournal {
  public:
   // The journal in folder (ending in '/'), by default SettingsFolder(). The folder is made
   // when it is the user's settings folder (UserSettingsFolder()); any other must exist.
+  // The journal is rotated once it holds rotateBytes (kJournalRotateBytes).
   explicit TSendJournal(std::string folder = DefaultFolder(), std::size_t keptCopies = kKeptCopies,
-                        std::uint64_t keptCopiesBytes = kKeptCopiesBytes);
+                        std::uint64_t keptCopiesBytes = kKeptCopiesBytes,
+                        std::uint64_t rotateBytes = kJournalRotateBytes);
 
   static std::string DefaultFolder();
   std::string JournalPath() const;   // folder + kSendJournalFileName
@@ -214,4 +216,5 @@ class TSendJournal {
   const std::string FFolder;
   const std::size_t FKeptCopies;
   const std::uint64_t FKeptCopiesBytes;
+  const std::uint64_t FRotateBytes;
 };

@@ -315,6 +315,61 @@ TEST_F(SendJournalTest, TheCopyToFallBackOnOutlivesTheBound) {
   EXPECT_EQ(bounded.LastSent()->Bytes, "ok");
 }
 
+// Copies go by the journal's order of sends, never by their names: copies named in the future
+// (made while the clock was ahead, or by nothing the journal knows) never push out the copy of
+// the send just made.
+TEST_F(SendJournalTest, CopiesGoByTheJournalsOrderNotByTheirNamesOrTheClock) {
+  TSendJournal bounded(temp.Path(""), 1, 1 << 20);
+  // A send recorded while the clock stood in the year 2999.
+  TSendRecord future = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
+  future.Id = "29991231T235959.000Z-0000";
+  Record(bounded, future, "future");
+  bounded.RecordEnding({future.Id, "", 7, ""});  // failed: no copy to fall back on
+  // And a copy that no record names, from the future too.
+  fs::create_directories(bounded.CopiesFolder());
+  WriteFileBytes(bounded.CopiesFolder() + "PLUDAT.29991231T235959.999Z-ffff", "stray");
+
+  const TSendRecord now = Send(bounded, "now");
+  bounded.RecordEnding({now.Id, "", 0, ""});
+  EXPECT_EQ(Copies(), std::vector<std::string>{now.Copy});
+  ASSERT_TRUE(bounded.LastSent());
+  EXPECT_EQ(bounded.LastSent()->Bytes, "now");
+}
+
+// A copy write killed between its link and its rename leaves ".PLUDAT.<id>.XXXXXX": the next
+// send removes it (but never one that a running writer still holds).
+TEST_F(SendJournalTest, TheNextSendRemovesWhatAKilledCopyWriteLeft) {
+  fs::create_directories(journal.CopiesFolder());
+  const std::string leftover = journal.CopiesFolder() + ".PLUDAT.20261223T071500.123Z-3fa9.a1B2c3";
+  WriteFileBytes(leftover, "half");
+  const TSendRecord send = Send("whole");
+  EXPECT_EQ(Copies(), std::vector<std::string>{send.Copy});
+}
+
+// Past its bound the journal's records move to Gonderim.log.1, replacing the one before; the
+// sends of both files are still read, so history and diff keep working.
+TEST_F(SendJournalTest, TheJournalStaysBoundedAndItsLastTwoPartsAreRead) {
+  const std::uint64_t bound = 2000;  // a send's record and its ending take about 600 bytes
+  TSendJournal rotating(temp.Path(""), kKeptCopies, kKeptCopiesBytes, bound);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) {
+    const TSendRecord send = Send(rotating, "send " + std::to_string(i));
+    rotating.RecordEnding({send.Id, "", 0, ""});
+    ids.push_back(send.Id);
+    EXPECT_LT(fs::file_size(rotating.JournalPath()), bound + 1000) << i;
+  }
+  ASSERT_TRUE(fs::exists(rotating.OldJournalPath()));
+  EXPECT_LT(fs::file_size(rotating.OldJournalPath()), bound + 1000);
+  const std::vector<TSendEntry> sends = rotating.Sends();
+  ASSERT_GE(sends.size(), 3u);
+  // The newest sends, in order, each with its ending, and the copy of the last one.
+  const std::vector<std::string> newest(ids.end() - static_cast<std::ptrdiff_t>(sends.size()),
+                                        ids.end());
+  EXPECT_EQ(Ids(sends), newest);
+  for (const TSendEntry& e : sends) EXPECT_TRUE(e.Ending) << e.Send.Id;
+  EXPECT_EQ(rotating.LastSent()->Bytes, "send 11");
+}
+
 TEST_F(SendJournalTest, AnEndingKeepsTheLastLinesOfTheOutput) {
   std::string lines;
   for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\n";
