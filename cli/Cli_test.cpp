@@ -677,7 +677,8 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
     run = Run({"export", "--send", "--wait"});
   }
   const std::string error = "kelvaro-cli: Cannot write the send journal \"" +
-                            (dir / "bin" / "Gonderim.log").string() + "\". Permission denied";
+                            (dir / "bin" / "Gonderim.log").string() + "\". " +
+                            FaultText(TFault::AccessDenied);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "gonder.bat ended: exit status 0\n");
   // The send's record (and so its copy), then its ending.

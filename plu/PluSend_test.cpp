@@ -189,7 +189,7 @@ TEST_F(PluSendTest, AJournalThatCannotBeWrittenStopsNothingAndKeepsNoCopy) {
   EXPECT_TRUE(send.Report().Succeeded());
   EXPECT_EQ(ReadFileBytes("sent"), PluDatOf(list));
   const std::string error = "Cannot write the send journal \"" + (dir / "journal").string() +
-                            "/Gonderim.log\". Permission denied";
+                            "/Gonderim.log\". " + FaultText(TFault::AccessDenied);
   // The send's record (and that its copy was not kept) and then its ending, each said.
   EXPECT_EQ(send.JournalErrors(),
             (std::vector<std::string>{error + " No copy of PLUDAT was kept.", error}));

@@ -663,7 +663,8 @@ TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
             U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
               "günlüğe yazılamadı"));
   const std::string error = "Cannot write the send journal \"" +
-                            (settings / "Gonderim.log").string() + "\". Permission denied";
+                            (settings / "Gonderim.log").string() + "\". " +
+                            FaultText(TFault::AccessDenied);
   // The send's record (and so its copy) and its ending, each refused, after the whole text
   // (which is cut).
   EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(

@@ -8,7 +8,8 @@
 // goes on passing on what the batch file's own children write until they close the pipes. A
 // watch given up leaves the keeper running (it holds its share of the state), so the batch
 // file never blocks on a full pipe; when the caller's process ends, the pipes break and the
-// batch file's writes fail, but it runs on.
+// batch file's writes fail, but it runs on. A lock handed to the watched launch (LaunchLock.h)
+// is inherited by cmd.exe, which holds it as long as it runs, whatever becomes of the caller.
 #include <windows.h>
 
 #include <algorithm>
