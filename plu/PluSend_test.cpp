@@ -6,6 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -294,8 +297,10 @@ TEST_F(PluSendTest, AGonderBatThatDiesLeavesNoMarkBehind) {
   SendList(listA);
   ASSERT_TRUE(Soon([] { return fs::exists("pid"); }));
   EXPECT_THROW(SendList(listA), ESendRefused);
+#ifndef _WIN32
   const int pid = std::stoi(ReadFileBytes("pid"));
   ASSERT_EQ(::kill(pid, SIGKILL), 0);
+#endif
   // The keeper reaps it and lets go; nobody removes a mark by hand.
   ASSERT_TRUE(LockFreesSoon());
   fs::remove("gonder.bat");
