@@ -152,9 +152,6 @@ void TForm1::Button2Click() {
       !Application().Ask(QString::fromStdString(SendErrorsQuestionText(FSummary.Errors())),
                          QString::fromUtf8(kYesText), QString::fromUtf8(kNoText)))
     return;
-  // An earlier transfer still running (in another folder) stays watched, for its ending.
-  if (FTransfer && FTransfer->Report().End == TLaunchEnd::Running)
-    FEarlierTransfers.push_back(std::move(FTransfer));
   // The journal lies beside the settings file that the reload read.
   auto send = std::make_unique<TPluSend>(TSendJournal(ExtractFilePath(FSettingsPath)));
   TSendFacts facts;
@@ -173,6 +170,9 @@ void TForm1::Button2Click() {
     return;
   }
   ui->Button2->setEnabled(false);
+  // An earlier transfer still running (in another folder) stays watched, for its ending.
+  if (FTransfer && FTransfer->Report().End == TLaunchEnd::Running)
+    FEarlierTransfers.push_back(std::move(FTransfer));
   FTransfer = std::move(send);
   ShowSendStatus();
   if (started == TLaunchResult::Started) FTransferWatch->start();  // never waited for

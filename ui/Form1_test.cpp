@@ -763,10 +763,11 @@ TEST_F(Form1Test, ASendWhileAnEarlierGonderBatRunsInTheFolderIsRefusedAndSaysSo)
   const std::string firstTime = journal.RecentSends(1).at(0).Send.Time;
   const std::string refusal =
       "gonder.bat hâlâ çalışıyor (gönderim: " + firstTime + "); PLUDAT değiştirilmedi";
-  // A window of its own, as after the first one closed; then this one's second send.
-  program.reset();
-  for (int window = 0; window < 2; ++window) {
-    if (window == 0) {
+  // The same window again (its own transfer still watched); then a window of its own, as
+  // after the first one closed, twice.
+  for (int window = 0; window < 3; ++window) {
+    if (window == 1) {
+      program.reset();
       program = std::make_unique<TProgram>(ini);
       Form1().show();
     }
@@ -780,6 +781,11 @@ TEST_F(Form1Test, ASendWhileAnEarlierGonderBatRunsInTheFolderIsRefusedAndSaysSo)
     EXPECT_TRUE(Form1().Button2().isEnabled()) << window;
     EXPECT_EQ(ReadFileBytes("PLUDAT"), kPluDat) << window;
     shown.clear();
+    if (window == 0) {
+      // The refused send leaves the running one watched.
+      ASSERT_NE(Form1().Transfer(), nullptr);
+      EXPECT_EQ(Form1().Transfer()->End, TLaunchEnd::Running);
+    }
   }
   EXPECT_EQ(journal.Sends().size(), 1u);
   std::ofstream(dir / "go").close();
