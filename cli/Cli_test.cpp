@@ -723,8 +723,9 @@ class CliSendLockTest : public CliTest {
 // Fault: two sends started together mixed their records (the copy and the digest read back by
 // name after the other had replaced PLUDAT). Now one goes on, the other exits 8 untouched.
 TEST_F(CliSendLockTest, OfTwoSendsStartedTogetherOneGoesOnAndTheRecordIsItsOwn) {
-  SKIP_ON_WINDOWS("two commands at once through one shell are POSIX's here; "
-                  "PluSendTest covers the race on every system");
+  SKIP_ON_WINDOWS(
+      "two commands at once through one shell are POSIX's here; "
+      "PluSendTest covers the race on every system");
   const std::string program = Quoted(Program().string());
   const std::string path = "PATH=" + Quoted((dir / "path").string());
   std::string both = "cd " + Quoted(work.string()) + " || exit 9;";
@@ -768,8 +769,8 @@ TEST_F(CliSendLockTest, NothingReplacesPluDatWhileAnEarlierSendsGonderBatRuns) {
   const TRun first = Run({"export", "--send", "A.CSV"});
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string time = Journal().RecentSends(1).at(0).Send.Time;
-  const std::string refusal = "kelvaro-cli: gonder.bat hâlâ çalışıyor (gönderim: " + time +
-                              "); PLUDAT değiştirilmedi\n";
+  const std::string refusal =
+      "kelvaro-cli: gonder.bat hâlâ çalışıyor (gönderim: " + time + "); PLUDAT değiştirilmedi\n";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"export", "--send", "B.CSV"},
         std::vector<std::string>{"export", "--send", "--wait", "--check", "B.CSV"},

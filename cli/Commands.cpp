@@ -120,8 +120,7 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
 }
 
 // Says on err the journal's failures from the first'th on; returns how many there are.
-std::size_t ReportJournalErrors(std::ostream& err, const TPluSend& transfer,
-                                std::size_t first) {
+std::size_t ReportJournalErrors(std::ostream& err, const TPluSend& transfer, std::size_t first) {
   const std::vector<std::string>& errors = transfer.JournalErrors();
   for (std::size_t i = first; i < errors.size(); ++i) err << "kelvaro-cli: " << errors[i] << '\n';
   return errors.size();

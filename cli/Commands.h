@@ -23,7 +23,7 @@ inline constexpr int kExitCannotRead =
 inline constexpr int kExitCannotWrite = 5;  // "PLUDAT", Ayarlar.ini or the output cannot be written
 inline constexpr int kExitUsage = 6;        // the command line was not understood
 inline constexpr int kExitTransferFailed = 7;  // export --send --wait: "gonder.bat" failed
-inline constexpr int kExitSendRunning = 8;  // export: an earlier send's "gonder.bat" still runs
+inline constexpr int kExitSendRunning = 8;     // export: an earlier send's "gonder.bat" still runs
 
 // Where a command reads and writes.
 struct TCliIo {

@@ -16,8 +16,7 @@ namespace {
 // no file may be made) stops nothing: the write then says what is wrong with the folder.
 void TakeSendLock(TLaunchLock& lock, const std::string& pluDatPath, const std::string& note) {
   const std::string path = SendLockPath(pluDatPath);
-  if (lock.Take(path, note) == TLockResult::Held)
-    throw ESendRefused(TLaunchLock::ReadNote(path));
+  if (lock.Take(path, note) == TLockResult::Held) throw ESendRefused(TLaunchLock::ReadNote(path));
 }
 
 }  // namespace

@@ -98,8 +98,9 @@ class PluSendTest : public testing::Test {
 
 TEST_F(PluSendTest, TheSendIsRecordedBeforeTheStartAndItsEndingOnceKnown) {
   // Three lines, two of one code: two PLUs (the different codes), not three records.
-  WriteFileBytes(list, "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,1\r\n"
-                       "3,ARMUT,KG,1002,,990,1,1\r\n");
+  WriteFileBytes(list,
+                 "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,1\r\n"
+                 "3,ARMUT,KG,1002,,990,1,1\r\n");
   const std::string pluDat = PluDatOf(list);
   const struct {
     const char* what;
@@ -170,8 +171,7 @@ TEST_F(PluSendTest, TheFacesCountsAreRecordedWhenItGivesThem) {
   summary.ByKind[static_cast<std::size_t>(TFindingKind::LongName)] = 3;
   SendList(list, summary);
   const TSendRecord recorded = Journal().RecentSends(1).at(0).Send;
-  EXPECT_EQ((std::array{recorded.Plus, recorded.Errors, recorded.Warnings}),
-            (std::array{7, 0, 3}));
+  EXPECT_EQ((std::array{recorded.Plus, recorded.Errors, recorded.Warnings}), (std::array{7, 0, 3}));
 }
 
 TEST_F(PluSendTest, AJournalThatCannotBeWrittenStopsNothingAndKeepsNoCopy) {
@@ -293,7 +293,8 @@ TEST_F(PluSendTest, NothingReplacesPluDatWhileTheFirstSendsGonderBatRuns) {
 TEST_F(PluSendTest, AGonderBatThatDiesLeavesNoMarkBehind) {
   SKIP_ON_WINDOWS("no signal ends a Windows process from a test");
   WriteFileBytes(listA, "1,ELMA,KG,1001,,1250,1,1\r\n");
-  WriteFileBytes("gonder.bat", "echo $$ > pid.tmp && mv pid.tmp pid\nwhile :; do sleep 0.05; done\n");
+  WriteFileBytes("gonder.bat",
+                 "echo $$ > pid.tmp && mv pid.tmp pid\nwhile :; do sleep 0.05; done\n");
   SendList(listA);
   ASSERT_TRUE(Soon([] { return fs::exists("pid"); }));
   EXPECT_THROW(SendList(listA), ESendRefused);

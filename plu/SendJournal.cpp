@@ -292,8 +292,7 @@ void TSendJournal::Append(const std::string& line) const {
                                    SysErrorMessage(err).c_str()));
 }
 
-TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id)
-    : FName(kCopyPrefix + id) {
+TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id) : FName(kCopyPrefix + id) {
   try {
     journal.EnsureFolder();
     ForceDirectories(journal.CopiesFolder());

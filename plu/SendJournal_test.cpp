@@ -207,8 +207,8 @@ TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDige
     // name is not kept, and that is said.
     const ReadOnlyDirectory readOnly(temp.Dir());
     EXPECT_EQ(ErrorOf([&] { Record(journal, send, "WHFA1\t\r\n"); }),
-              "Cannot write the send journal \"" + journal.JournalPath() +
-                  "\". " + FaultText(TFault::AccessDenied) + " No copy of PLUDAT was kept.");
+              "Cannot write the send journal \"" + journal.JournalPath() + "\". " +
+                  FaultText(TFault::AccessDenied) + " No copy of PLUDAT was kept.");
     EXPECT_EQ(ErrorOf([&] {
                 journal.RecordEnding({send.Id, "", 0, ""});
               }),

@@ -200,8 +200,8 @@ void TForm1::ShowSendStatus() {
   const TLaunchReport& transfer = FTransfer->Report();
   const std::vector<std::string>& journalErrors = FTransfer->JournalErrors();
   const TSendRecord& sent = FTransfer->Record();
-  SetStatus(SendStatusText(sent.Plus, static_cast<std::uint64_t>(std::max<std::int64_t>(
-                                          sent.PluDatBytes, 0)),
+  SetStatus(SendStatusText(sent.Plus,
+                           static_cast<std::uint64_t>(std::max<std::int64_t>(sent.PluDatBytes, 0)),
                            transfer, !journalErrors.empty()),
             SendHintText(transfer, journalErrors), SendFailed(transfer, !journalErrors.empty()));
 }

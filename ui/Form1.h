@@ -80,13 +80,15 @@ class TForm1 : public QWidget {
   // and changes nothing. A failed write goes to the error display and leaves the button
   // enabled, with "gonder.bat" not started. A send refused because an earlier send's
   // "gonder.bat" still runs in the folder writes nothing, keeps the button enabled, and says
-  // so in a notice and in the status line (in red). The status line tells what was written and how "gonder.bat" stands, and
-  // again when the event loop learns of its end (with its last output lines as tooltip).
-  // Between the write and the start the send is recorded in the journal (with the PLUs and
-  // the check's counts of the reload, and the list's full path as the reload opened it);
-  // its ending is recorded when the event loop learns of it, also for an earlier send's
-  // "gonder.bat" still running. One that is still running when the window closes runs on,
-  // its ending unrecorded.
+  // so in a notice and in the status line (in red).
+  //
+  // The status line tells what was written and how "gonder.bat" stands, and again when the
+  // event loop learns of its end (with its last output lines as tooltip). Between the write
+  // and the start the send is recorded in the journal (with the PLUs and the check's counts
+  // of the reload, and the list's full path as the reload opened it); its ending is recorded
+  // when the event loop learns of it, also for an earlier send's "gonder.bat" still running
+  // (in another folder). One that is still running when the window closes runs on, its
+  // ending unrecorded.
   void Button2Click();
   // "Ayarlar": shows Form2 modally.
   void Button3Click();

@@ -218,9 +218,8 @@ TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat)
   }
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
-  EXPECT_EQ(shown[0].Text.toStdString(),
-            "Cannot create file \"" + (dir / "PLUDAT").string() + "\". " +
-                FaultText(TFault::AccessDenied) + ".");
+  EXPECT_EQ(shown[0].Text.toStdString(), "Cannot create file \"" + (dir / "PLUDAT").string() +
+                                             "\". " + FaultText(TFault::AccessDenied) + ".");
   EXPECT_EQ(ReadFileBytes("PLUDAT"), "old PLUDAT");
   EXPECT_EQ(ReadFileBytes("PLU.CSV"), kList);
   EXPECT_FALSE(fs::exists(dir / "ran_in"));  // the transfer did not start
@@ -668,8 +667,8 @@ TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
                             FaultText(TFault::AccessDenied);
   // The send's record (and so its copy) and its ending, each refused, after the whole text
   // (which is cut).
-  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(
-      error + " No copy of PLUDAT was kept.\n" + error)))
+  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(
+      QString::fromStdString(error + " No copy of PLUDAT was kept.\n" + error)))
       << Form1().StatusText().toolTip().toStdString();
   EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(fs::exists(settings / "Gonderim.log"));
@@ -737,8 +736,8 @@ TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
     EXPECT_FALSE(Form1().StatusText().Alarm()) << c.what;
     Send();
     const QString expected = U("PLUDAT yazıldı (2 PLU, 183 bayt) · ") + U(c.state);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Form1().StatusText().SimpleText() == expected; }, 20000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Form1().StatusText().SimpleText() == expected; }, 20000))
         << c.what << ": " << Form1().StatusText().SimpleText().toStdString();
     EXPECT_EQ(Form1().StatusText().Alarm(), c.failed) << c.what;
     EXPECT_EQ(Form1().StatusText().palette().color(QPalette::WindowText) == QColor(0xC0, 0, 0),
@@ -754,9 +753,10 @@ TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
 // (this window's, or one whose window has closed since), a second send is refused, "PLUDAT"
 // stays what the transfer carries, and the operator is told.
 TEST_F(Form1Test, ASendWhileAnEarlierGonderBatRunsInTheFolderIsRefusedAndSaysSo) {
-  Write("gonder.bat", ScriptFor("while [ ! -e go ]; do sleep 0.05; done\ncp PLUDAT sent\n",
-                                "@echo off\r\n:wait\r\nif not exist go (ping -n 1 127.0.0.1 >nul\r\n"
-                                "goto wait)\r\ncopy /b PLUDAT sent >nul\r\n"));
+  Write("gonder.bat",
+        ScriptFor("while [ ! -e go ]; do sleep 0.05; done\ncp PLUDAT sent\n",
+                  "@echo off\r\n:wait\r\nif not exist go (ping -n 1 127.0.0.1 >nul\r\n"
+                  "goto wait)\r\ncopy /b PLUDAT sent >nul\r\n"));
   Write("PLU.CSV", kList);
   Reload();
   Send();

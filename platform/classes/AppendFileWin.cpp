@@ -117,8 +117,8 @@ bool SameFile(HANDLE a, const std::wstring& name) {
   BY_HANDLE_FILE_INFORMATION x{}, y{};
   return b.Get() != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(a, &x) &&
          ::GetFileInformationByHandle(b.Get(), &y) &&
-         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
 }
 
 }  // namespace
@@ -126,8 +126,8 @@ bool SameFile(HANDLE a, const std::wstring& name) {
 int RotateRecords(const std::string& path, const std::string& rotatedPath, std::uint64_t atBytes) {
   const std::wstring name = AnsiToWide(path);
   const THandle file(::CreateFileW(name.c_str(), FILE_READ_DATA | FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) {
     const int err = LastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : err;

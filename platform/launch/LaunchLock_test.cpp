@@ -23,9 +23,10 @@ class LaunchLockTest : public testing::Test {
   }
   // A batch file that runs until the file "go" appears.
   static void WriteWaitingScript() {
-    Write("wait.bat", ScriptFor("while [ ! -e go ]; do sleep 0.02; done\n",
-                                "@echo off\r\n:wait\r\nif not exist go (ping -n 1 127.0.0.1 >nul\r\n"
-                                "goto wait)\r\n"));
+    Write("wait.bat",
+          ScriptFor("while [ ! -e go ]; do sleep 0.02; done\n",
+                    "@echo off\r\n:wait\r\nif not exist go (ping -n 1 127.0.0.1 >nul\r\n"
+                    "goto wait)\r\n"));
   }
   static TLockResult TakeOnce(const std::string& path) {
     TLaunchLock other;

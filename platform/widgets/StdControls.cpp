@@ -2,8 +2,8 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
