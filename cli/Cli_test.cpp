@@ -12,16 +12,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/launch/LaunchLock.h"
 #include "platform/sysutils/Sha256.h"
 #include "platform/sysutils/TestSystem.h"
+#include "plu/PluSend.h"
 #include "plu/SendJournal.h"
 
 namespace fs = std::filesystem;
@@ -673,13 +677,115 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
     run = Run({"export", "--send", "--wait"});
   }
   const std::string error = "kelvaro-cli: Cannot write the send journal \"" +
-                            (dir / "bin" / "Gonderim.log").string() + "\". Permission denied\n";
+                            (dir / "bin" / "Gonderim.log").string() + "\". " +
+                            FaultText(TFault::AccessDenied);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "gonder.bat ended: exit status 0\n");
-  EXPECT_EQ(run.err, error + error);  // the send's record, then its ending
+  // The send's record (and so its copy), then its ending.
+  EXPECT_EQ(run.err, error + " No copy of PLUDAT was kept.\n" + error + "\n");
   EXPECT_EQ(Pludat(), kWorkedExample);
   EXPECT_EQ(ReadFileBytes((work / "sent").string()), "sent\n");
   EXPECT_FALSE(fs::exists(dir / "bin" / "Gonderim.log"));
+}
+
+// One send at a time per folder. A gonder.bat that waits for "go", then keeps what "PLUDAT"
+// holds then (as a script that opens it late, scale after scale, would carry it).
+class CliSendLockTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    // PATH holds only path/: the commands by their full names.
+    WriteGonderBat(ScriptFor("while [ ! -e go ]; do /bin/sleep 0.02; done\n/bin/cp PLUDAT sent\n",
+                             "@echo off\r\n:wait\r\nif not exist go (ping -n 1 127.0.0.1 >nul\r\n"
+                             "goto wait)\r\ncopy /b PLUDAT sent >nul\r\n"));
+    WriteFileBytes((work / "A.CSV").string(), "1,ELMA,KG,1001,,1250,1,1\r\n");
+    WriteFileBytes((work / "B.CSV").string(),
+                   "1,ARMUT,KG,2002,,990,1,1\r\n2,KIRAZ,KG,2003,,3000,1,1\r\n");
+    for (const char* list : {"A.CSV", "B.CSV"}) {
+      Run({"export", list});
+      pluDat[list] = Pludat();
+    }
+  }
+  // Lets the running gonder.bat end and waits until it has (and its watcher let go).
+  void FinishTransfer() {
+    WriteFileBytes((work / "go").string(), "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    TLaunchLock lock;
+    while (lock.Take(SendLockPath((work / "PLUDAT").string())) != TLockResult::Taken) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gonder.bat did not end";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    fs::remove(work / "go");
+  }
+  std::map<std::string, std::string> pluDat;
+};
+
+// Fault: two sends started together mixed their records (the copy and the digest read back by
+// name after the other had replaced PLUDAT). Now one goes on, the other exits 8 untouched.
+TEST_F(CliSendLockTest, OfTwoSendsStartedTogetherOneGoesOnAndTheRecordIsItsOwn) {
+  SKIP_ON_WINDOWS(
+      "two commands at once through one shell are POSIX's here; "
+      "PluSendTest covers the race on every system");
+  const std::string program = Quoted(Program().string());
+  const std::string path = "PATH=" + Quoted((dir / "path").string());
+  std::string both = "cd " + Quoted(work.string()) + " || exit 9;";
+  for (const char* list : {"A", "B"})
+    both += std::string(" { ") + path + " " + program + " export --send " + list + ".CSV >out" +
+            list + " 2>err" + list + " </dev/null; echo $? >status" + list + "; } &";
+  both += " wait\n";
+  const std::string script = (dir / "both.sh").string();
+  WriteFileBytes(script, both);
+  for (int round = 0; round < 10; ++round) {
+    fs::remove(work / "sent");
+    ASSERT_EQ(std::system(("sh " + Quoted(script)).c_str()), 0);
+    std::map<std::string, std::string> status, err;
+    for (const char* list : {"A", "B"}) {
+      status[list] = ReadFileBytes((work / (std::string("status") + list)).string());
+      err[list] = ReadFileBytes((work / (std::string("err") + list)).string());
+    }
+    ASSERT_EQ(std::set<std::string>({status["A"], status["B"]}),
+              (std::set<std::string>{"0\n", "8\n"}))
+        << "round " << round << ": " << err["A"] << err["B"];
+    const std::string winner = status["A"] == "0\n" ? "A" : "B";
+    const std::string loser = winner == "A" ? "B" : "A";
+    EXPECT_EQ(err[loser].rfind("kelvaro-cli: gonder.bat hâlâ çalışıyor", 0), 0u) << err[loser];
+    const std::string& sent = pluDat[winner + ".CSV"];
+    EXPECT_EQ(Pludat(), sent) << "round " << round;
+    const TSendRecord record = Journal().RecentSends(1).at(0).Send;
+    EXPECT_EQ(record.ListPath, (work / (winner + ".CSV")).string());
+    EXPECT_EQ(record.ListSha256, Sha256Hex(ReadFileBytes((work / (winner + ".CSV")).string())));
+    EXPECT_EQ(record.PluDatSha256, Sha256Hex(sent)) << "round " << round;
+    EXPECT_EQ(ReadFileBytes(Journal().CopiesFolder() + record.Copy), sent) << "round " << round;
+    FinishTransfer();
+    EXPECT_EQ(ReadFileBytes((work / "sent").string()), sent) << "round " << round;
+  }
+  EXPECT_EQ(Journal().Sends().size(), 10u);
+}
+
+// Fault: a second send (or a plain export) replaced PLUDAT while the first gonder.bat still
+// carried it. The first command has not waited and is gone; its gonder.bat's watcher keeps
+// the folder until it ends.
+TEST_F(CliSendLockTest, NothingReplacesPluDatWhileAnEarlierSendsGonderBatRuns) {
+  const TRun first = Run({"export", "--send", "A.CSV"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string time = Journal().RecentSends(1).at(0).Send.Time;
+  const std::string refusal =
+      "kelvaro-cli: gonder.bat hâlâ çalışıyor (gönderim: " + time + "); PLUDAT değiştirilmedi\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export", "--send", "B.CSV"},
+        std::vector<std::string>{"export", "--send", "--wait", "--check", "B.CSV"},
+        std::vector<std::string>{"export", "B.CSV"}}) {
+    const TRun refused = Run(args);
+    EXPECT_EQ(refused.status, 8) << args.back();
+    EXPECT_EQ(refused.err, refusal);
+    EXPECT_EQ(Pludat(), pluDat["A.CSV"]);
+  }
+  EXPECT_EQ(Journal().Sends().size(), 1u);  // refused sends are no sends
+  FinishTransfer();
+  EXPECT_EQ(ReadFileBytes((work / "sent").string()), pluDat["A.CSV"]);
+  const TRun after = Run({"export", "B.CSV"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(Pludat(), pluDat["B.CSV"]);
 }
 
 TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {

@@ -142,7 +142,11 @@ const std::vector<TCliOption>& CliOptions() {
        {"export"},
        "export",
        "with --send: wait for gonder.bat and record its ending; print\n"
-       "\"gonder.bat ended: exit status 0\", or say its failure, exit 7"},
+       "\"gonder.bat ended: exit status 0\", or say its failure, exit 7\n"
+       "One send at a time per folder: while a gonder.bat started there\n"
+       "(by the window or by export --send, waited for or not) still\n"
+       "runs, export refuses to replace PLUDAT, with or without --send\n"
+       "(exit 8)"},
       {"--errors-only",
        nullptr,
        {"export", "check"},

@@ -10,10 +10,10 @@
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
-#include "plu/JournaledTransfer.h"
 #include "plu/PluDiff.h"
 #include "plu/PluExport.h"
 #include "plu/PluList.h"
+#include "plu/PluSend.h"
 #include "plu/SendJournal.h"
 #include "plu/Transfer.h"
 #include "settings/Settings.h"
@@ -28,6 +28,7 @@ int Fail(std::ostream& err, const std::string& text, int status) {
 // What a failure means to a script: a file that could not be written, else a list that could
 // not be read (the walks raise what the dataset raises).
 int StatusOf(const std::exception& e) {
+  if (dynamic_cast<const ESendRefused*>(&e)) return kExitSendRunning;
   const bool writing =
       dynamic_cast<const EFCreateError*>(&e) || dynamic_cast<const EWriteError*>(&e);
   return writing ? kExitCannotWrite : kExitCannotRead;
@@ -119,8 +120,7 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
 }
 
 // Says on err the journal's failures from the first'th on; returns how many there are.
-std::size_t ReportJournalErrors(std::ostream& err, const TJournaledTransfer& transfer,
-                                std::size_t first) {
+std::size_t ReportJournalErrors(std::ostream& err, const TPluSend& transfer, std::size_t first) {
   const std::vector<std::string>& errors = transfer.JournalErrors();
   for (std::size_t i = first; i < errors.size(); ++i) err << "kelvaro-cli: " << errors[i] << '\n';
   return errors.size();
@@ -128,7 +128,7 @@ std::size_t ReportJournalErrors(std::ostream& err, const TJournaledTransfer& tra
 
 // Waits for "gonder.bat" and says how it ended, as the journal has it, after the journal's
 // failures from the reported'th on.
-int WaitForTransfer(const TCliIo& io, TJournaledTransfer& transfer, std::size_t reported) {
+int WaitForTransfer(const TCliIo& io, TPluSend& transfer, std::size_t reported) {
   transfer.Wait();
   ReportJournalErrors(io.Err, transfer, reported);
   const std::optional<TSendEnding> ending = SendEndingOf("", transfer.Report());
@@ -144,25 +144,27 @@ int WaitForTransfer(const TCliIo& io, TJournaledTransfer& transfer, std::size_t 
 
 int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOptions& options) {
   return Guarded(io.Err, [&] {
-    TJournaledTransfer transfer;
+    TPluSend transfer;
     TLaunchResult started = TLaunchResult::NotFound;
     {
       TOpenList open(io, list);
-      TCheckSummary summary;
+      std::optional<TCheckSummary> summary;
       if (options.Check) {
         // The list as read once: what is checked is what goes out.
         summary = ReportCheck(open, options.Limits, io.Err, false);
-        if (summary.Errors() > 0)
+        if (summary->Errors() > 0)
           return Fail(io.Err, "the list has errors: PLUDAT is not written", kExitListErrors);
-      } else if (options.Send) {
-        // Only for the journal's counts: nobody asked for the findings.
-        summary = CheckPluList(open.List, open.Fields, [](const TFinding&) {});
       }
-      WritePluDat(open.List);
-      if (!options.Send) return kExitOk;
-      // While the list's file is still there: the journal reads it for its digest.
-      started = transfer.Start({open.JournalName(), summary.Plus, summary.Errors(),
-                                summary.Warnings(), "PLUDAT", "", open.File.FileName()});
+      if (!options.Send) {
+        ExportPluDat(open.List);
+        return kExitOk;
+      }
+      // While the list's file is still there: the journal reads it for its digest. Without
+      // Check, the send checks the list for the journal's counts alone.
+      TSendFacts facts;
+      facts.ListPath = open.JournalName();
+      facts.ListBytesFile = open.File.FileName();
+      started = transfer.Send(open.List, open.Fields, facts, summary);
     }
     const std::size_t reported = ReportJournalErrors(io.Err, transfer, 0);
     if (started != TLaunchResult::Started)

@@ -27,6 +27,9 @@ const std::vector<TExitStatus>& ExitStatuses() {
       {kExitTransferFailed,
        "export --send --wait: gonder.bat started but failed: an exit status other than 0,\n"
        "a signal, or an end that could not be learnt"},
+      {kExitSendRunning,
+       "export: refused, PLUDAT untouched: the gonder.bat of an earlier send still runs in\n"
+       "the current directory"},
   };
   return statuses;
 }

@@ -17,6 +17,7 @@ inline constexpr int kExitCannotRead = 4;      // the list (or the journal) cann
 inline constexpr int kExitCannotWrite = 5;     // "PLUDAT", Ayarlar.ini or the output
 inline constexpr int kExitUsage = 6;           // the command line was not understood
 inline constexpr int kExitTransferFailed = 7;  // export --send --wait: "gonder.bat" failed
+inline constexpr int kExitSendRunning = 8;     // export: an earlier send's "gonder.bat" still runs
 
 struct TExitStatus {
   int Number;

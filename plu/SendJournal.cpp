@@ -13,6 +13,7 @@
 #include "platform/classes/AppendFile.h"
 #include "platform/classes/FileChunks.h"
 #include "platform/classes/FileStream.h"
+#include "platform/classes/SysFile.h"
 #include "platform/sysutils/EscapedText.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/sysutils/Sha256.h"
@@ -29,6 +30,8 @@ constexpr char kHeader[] =
 constexpr std::string_view kCheckKey = "\tcheck=";
 constexpr std::size_t kCheckDigits = 8;
 constexpr char kCopyPrefix[] = "PLUDAT.";
+// What the safe writer names a copy between its link and its rename: ".PLUDAT.<id>.XXXXXX".
+constexpr char kCopyTempPrefix[] = ".PLUDAT.";
 
 // The C library's time conversions share one buffer.
 std::mutex& TimeMutex() {
@@ -260,10 +263,11 @@ TSendRecord NewSendRecord(const TSendFacts& facts) {
 }
 
 TSendJournal::TSendJournal(std::string folder, std::size_t keptCopies,
-                           std::uint64_t keptCopiesBytes)
+                           std::uint64_t keptCopiesBytes, std::uint64_t rotateBytes)
     : FFolder(WithSlash(std::move(folder))),
       FKeptCopies(keptCopies),
-      FKeptCopiesBytes(keptCopiesBytes) {}
+      FKeptCopiesBytes(keptCopiesBytes),
+      FRotateBytes(rotateBytes) {}
 
 std::string TSendJournal::DefaultFolder() { return SettingsFolder(); }
 std::string TSendJournal::JournalPath() const { return FFolder + kSendJournalFileName; }
@@ -274,9 +278,13 @@ void TSendJournal::EnsureFolder() const {
   if (FFolder == UserSettingsFolder()) ForceDirectories(FFolder);
 }
 
+std::string TSendJournal::OldJournalPath() const { return FFolder + kSendJournalOldFileName; }
+
 void TSendJournal::Append(const std::string& line) const {
   EnsureFolder();
   const std::string path = JournalPath();
+  // A journal that cannot be rotated grows on; the record matters more than the bound.
+  RotateRecords(path, OldJournalPath(), FRotateBytes);
   std::error_code error;
   const bool fresh = fs::file_size(path, error) == 0 || error;
   if (const int err = AppendRecord(path, fresh ? kHeader + line : line))
@@ -284,38 +292,57 @@ void TSendJournal::Append(const std::string& line) const {
                                    SysErrorMessage(err).c_str()));
 }
 
-void TSendJournal::KeepCopy(TSendRecord& send) const {
-  EnsureFolder();
-  ForceDirectories(CopiesFolder());
-  const std::string name = kCopyPrefix + send.Id;
-  // The digest is taken from the very bytes that go into the copy.
-  TSafeFileWriter writer(CopiesFolder() + name);
-  TSha256 sha;
-  const std::uint64_t bytes = ReadFileInChunks(send.PluDatPath, [&](std::string_view piece) {
-    sha.Update(piece);
-    writer.Write(piece);
-  });
-  writer.Commit();
-  send.PluDatBytes = static_cast<std::int64_t>(bytes);
-  send.PluDatSha256 = DigestHex(sha.Final());
-  send.Copy = name;
+TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id) : FName(kCopyPrefix + id) {
+  try {
+    journal.EnsureFolder();
+    ForceDirectories(journal.CopiesFolder());
+    FWriter = std::make_unique<TSafeFileWriter>(journal.CopiesFolder() + FName);
+  } catch (const std::exception& e) {
+    FFailure = e.what();
+  }
 }
 
-void TSendJournal::RecordSend(TSendRecord& send) {
+TSendCopy::~TSendCopy() = default;
+
+void TSendCopy::Write(std::string_view piece) {
+  FSha.Update(piece);
+  FBytes += piece.size();
+  if (!FWriter) return;
+  try {
+    FWriter->Write(piece);
+  } catch (const std::exception& e) {
+    FFailure = e.what();
+    FWriter.reset();  // the copy goes; the send goes on
+  }
+}
+
+void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
   DescribeFile(send.ListBytesFile.empty() ? send.ListPath : send.ListBytesFile, send.ListBytes,
                send.ListSha256);
-  std::string copyFailure;
+  send.PluDatBytes = static_cast<std::int64_t>(copy.FBytes);
+  send.PluDatSha256 = DigestHex(copy.FSha.Final());
+  send.Copy = copy.FWriter ? copy.FName : std::string();
   try {
-    KeepCopy(send);
-  } catch (const std::exception& e) {
-    copyFailure = e.what();
+    Append(SendLine(send));
+  } catch (const ESendJournalError& e) {
+    // The copy is dropped with its writer: a copy that no record names would only break the
+    // bound.
     send.Copy.clear();
-    DescribeFile(send.PluDatPath, send.PluDatBytes, send.PluDatSha256);
+    copy.FWriter.reset();
+    throw ESendJournalError(std::string(e.what()) + " No copy of PLUDAT was kept.");
   }
-  Append(SendLine(send));
+  // The record is in: the copy takes its place now, so that none is ever kept unrecorded.
+  if (copy.FWriter) {
+    try {
+      copy.FWriter->Commit();
+    } catch (const std::exception& e) {
+      copy.FFailure = e.what();
+    }
+    copy.FWriter.reset();
+  }
   PruneCopies(send.Id);
-  if (!copyFailure.empty())
-    throw ESendJournalError("The send journal kept no copy of PLUDAT. " + copyFailure);
+  if (!copy.FFailure.empty())
+    throw ESendJournalError("The send journal kept no copy of PLUDAT. " + copy.FFailure);
 }
 
 void TSendJournal::RecordEnding(TSendEnding ending) {
@@ -329,10 +356,14 @@ void TSendJournal::RecordEnding(TSendEnding ending) {
 }
 
 std::vector<TSendEntry> TSendJournal::Sends() const {
-  const std::string path = JournalPath();
-  std::error_code error;
-  if (!fs::exists(path, error)) return {};
-  const std::string text = ReadFileBytes(path);
+  // The older records first: an ending may lie in the new file, its send in the old one.
+  std::string text;
+  for (const std::string& path : {OldJournalPath(), JournalPath()}) {
+    std::error_code error;
+    if (!fs::exists(path, error)) continue;
+    text += ReadFileBytes(path);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+  }
   std::vector<TSendEntry> entries;
   std::unordered_map<std::string, std::size_t> byId;
   for (std::size_t start = 0; start < text.size();) {
@@ -387,39 +418,54 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
 }
 
 void TSendJournal::PruneCopies(const std::string& newestId) const {
-  // The copy LastSent() falls back on should the newest send fail stays, whatever its age.
-  std::string fallback;
+  const std::string folder = CopiesFolder();
+  std::error_code error;
+  // What a copy write killed between its link and its rename left; a running writer holds
+  // its own, which RemoveUnusedTemp leaves alone.
+  for (const std::string& name : NamesIn(folder))
+    if (name.rfind(kCopyTempPrefix, 0) == 0) RemoveUnusedTemp(folder + name);
+
+  std::vector<TSendEntry> entries;
   try {
-    const std::vector<TSendEntry> entries = Sends();
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if (it->Send.Id != newestId && !it->Failed()) {
-        fallback = it->Send.Copy;
-        break;
-      }
+    entries = Sends();
   } catch (const std::exception&) {
     return;  // without the journal nothing is known to be safe to remove
   }
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& item : fs::directory_iterator(CopiesFolder(), error)) {
-    const std::string name = item.path().filename().string();
-    if (name.rfind(kCopyPrefix, 0) == 0 && item.is_regular_file(error)) names.push_back(name);
-  }
-  // Ids sort as times do: newest first.
-  std::sort(names.rbegin(), names.rend());
+  // The copy LastSent() falls back on should the newest send fail stays, whatever its age.
+  std::string fallback;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->Send.Id != newestId && !it->Failed()) {
+      fallback = it->Send.Copy;
+      break;
+    }
+  // The journal's order, newest first: neither the names nor the clock decide.
+  std::unordered_map<std::string, bool> keep;  // copy name: to stay
   std::size_t kept = 0;
   std::uint64_t keptBytes = 0;
   bool full = false;
-  for (const std::string& name : names) {
-    const std::string path = CopiesFolder() + name;
-    const std::uint64_t size = fs::file_size(path, error);
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const TSendRecord& send = it->Send;
+    if (send.Copy.empty() || !ExtractFilePath(send.Copy).empty() || keep.count(send.Copy)) continue;
+    const std::uint64_t size = fs::file_size(folder + send.Copy, error);
+    if (error) {
+      // Named but not (yet) there: another send may be putting it in place right now.
+      keep[send.Copy] = true;
+      continue;
+    }
     const bool fits = !full && kept < FKeptCopies && keptBytes + size <= FKeptCopiesBytes;
-    if (kept == 0 || fits || name == fallback) {
+    if (send.Id == newestId || fits || send.Copy == fallback) {
+      keep[send.Copy] = true;
       ++kept;
       keptBytes += size;
     } else {
       full = true;  // the oldest go first: none older than a copy that did not fit stays
-      fs::remove(path, error);
+      keep[send.Copy] = false;
     }
+  }
+  for (const std::string& name : NamesIn(folder)) {
+    if (name.rfind(kCopyPrefix, 0) != 0) continue;
+    const auto it = keep.find(name);
+    // A copy that no record names is past every bound.
+    if (it == keep.end() || !it->second) fs::remove(folder + name, error);
   }
 }

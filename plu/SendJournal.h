@@ -28,10 +28,17 @@
 // full disk never harms earlier records. The ending of a send is a record of its own that
 // names the send's id: the journal is only ever appended to, never rewritten.
 //
-// Kept copies. "Gonderilen/PLUDAT.<id>", written with the safe writer, so each is whole. After
-// each send the newest kKeptCopies are kept as long as together they take at most
-// kKeptCopiesBytes, the oldest going first; the newest copy is kept whatever its size, and so
-// is the copy that LastSent() would fall back on should the newest send fail.
+// Kept copies. "Gonderilen/PLUDAT.<id>", written with the safe writer from the very pieces that
+// went into "PLUDAT" (TSendCopy), so each is whole and is what was sent; it takes its place
+// once the send's record is appended, so a send that cannot be recorded keeps no copy. After
+// each send, going by the journal's order of sends (never by name or clock), the copies of
+// the newest kKeptCopies sends are kept as long as together they take at most
+// kKeptCopiesBytes, the oldest going first; the newest send's copy is kept whatever its size,
+// and so is the copy that LastSent() would fall back on should the newest send fail. Every
+// other copy in the folder goes, and so do the pieces that a copy write killed half way left.
+//
+// Bounded. Once the journal holds kJournalRotateBytes, its records move to "Gonderim.log.1"
+// (replacing the one before) and "Gonderim.log" starts anew; Sends() reads both.
 //
 // Failures. A journal that cannot be written raises ESendJournalError. The send must go on:
 // callers report the error's text and carry on with the transfer.
@@ -39,13 +46,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sysutils/Exception.h"
+#include "platform/sysutils/Sha256.h"
+
+class TSafeFileWriter;
+class TSendJournal;
 
 inline constexpr char kSendJournalFileName[] = "Gonderim.log";
+inline constexpr char kSendJournalOldFileName[] = "Gonderim.log.1";
+inline constexpr std::uint64_t kJournalRotateBytes = std::uint64_t{8} << 20;
 inline constexpr char kSendCopiesFolderName[] = "Gonderilen/";
 inline constexpr std::size_t kKeptCopies = 10;
 inline constexpr std::uint64_t kKeptCopiesBytes = std::uint64_t{100} << 20;
@@ -55,7 +70,8 @@ inline constexpr std::size_t kEndingOutputBytes = 4096;
 // An ending's ExitStatus when "gonder.bat" could not be started.
 inline constexpr int kNotStartedStatus = -1;
 
-// "Cannot write the send journal \"%s\". %s", "The send journal kept no copy of PLUDAT. %s",
+// "Cannot write the send journal \"%s\". %s No copy of PLUDAT was kept.",
+// "The send journal kept no copy of PLUDAT. %s",
 // "The PLUDAT of the last send (%s) is missing: %s", "... is damaged: %s".
 class ESendJournalError : public Exception {
  public:
@@ -126,33 +142,62 @@ struct TSendFacts {
 // A new send: a fresh Id, the local time now, the facts. Never raises.
 TSendRecord NewSendRecord(const TSendFacts& facts);
 
+// The copy of a send's "PLUDAT" being written, piece by piece, from the same pieces as
+// "PLUDAT" itself, with their count and digest, which are what the send's record gives. Never
+// raises: a copy that cannot be written is given up, its first failure kept for RecordSend to
+// say; the count and the digest go on. Until RecordSend puts it in place, the copy has no
+// name (or a temporary one that the next send removes, should this process be killed).
+class TSendCopy {
+ public:
+  TSendCopy(const TSendJournal& journal, const std::string& id);
+  ~TSendCopy();
+  TSendCopy(const TSendCopy&) = delete;
+  TSendCopy& operator=(const TSendCopy&) = delete;
+
+  void Write(std::string_view piece);
+  std::uint64_t Bytes() const { return FBytes; }
+
+ private:
+  friend class TSendJournal;
+  std::string FName;  // in the copies folder
+  std::unique_ptr<TSafeFileWriter> FWriter;
+  std::string FFailure;
+  TSha256 FSha;
+  std::uint64_t FBytes = 0;
+};
+
 class TSendJournal {
  public:
   // The journal in folder (ending in '/'), by default SettingsFolder(). The folder is made
   // when it is the user's settings folder (UserSettingsFolder()); any other must exist.
+  // The journal is rotated once it holds rotateBytes (kJournalRotateBytes).
   explicit TSendJournal(std::string folder = DefaultFolder(), std::size_t keptCopies = kKeptCopies,
-                        std::uint64_t keptCopiesBytes = kKeptCopiesBytes);
+                        std::uint64_t keptCopiesBytes = kKeptCopiesBytes,
+                        std::uint64_t rotateBytes = kJournalRotateBytes);
 
   static std::string DefaultFolder();
   std::string JournalPath() const;   // folder + kSendJournalFileName
   std::string CopiesFolder() const;  // folder + kSendCopiesFolderName
+  std::string OldJournalPath() const;  // folder + kSendJournalOldFileName
 
-  // Records send; call it once "PLUDAT" is complete, before "gonder.bat" starts (which may
-  // move the file). Reads the list (ListBytesFile when given) and "PLUDAT" for their sizes and
-  // digests (a list that cannot be read, or is no regular file, is recorded as unknown), keeps the
-  // copy of "PLUDAT" and sets send.Copy, appends the record, then lets go of the oldest copies.
-  // send's sizes and digests are set even when it raises, and send.Id is what a later RecordEnding
-  // names. Raises ESendJournalError when the record cannot be appended, or when it was but no copy
-  // could be kept (then send.Copy is "").
-  void RecordSend(TSendRecord& send);
+  // Records send, whose "PLUDAT" went out as copy's pieces (copy made for send.Id); call it
+  // once "PLUDAT" is complete, before "gonder.bat" starts. Reads the list (ListBytesFile when
+  // given) for its size and digest (a list that cannot be read, or is no regular file, is
+  // recorded as unknown), takes "PLUDAT"'s from copy, appends the record, puts the copy in place
+  // and lets go of the copies past the bounds. send's sizes and digests are set even when it
+  // raises, and send.Id is what a later RecordEnding names. Raises ESendJournalError when the
+  // record cannot be appended (no copy is kept then: send.Copy is ""), or when it was but no
+  // copy could be kept.
+  void RecordSend(TSendRecord& send, TSendCopy& copy);
 
   // Appends ending (its Time set to now; Output cut to its last kEndingOutputLines lines and
   // kEndingOutputBytes bytes). An ending whose send is not in the journal is kept but never
   // read. Raises ESendJournalError when it cannot be appended.
   void RecordEnding(TSendEnding ending);
 
-  // Every send in the journal, oldest first, each with its ending (the last, if several).
-  // A missing journal holds none. Raises EFOpenError when it exists but cannot be read.
+  // Every send in the journal ("Gonderim.log.1", then "Gonderim.log"), oldest first, each with
+  // its ending (the last, if several). A missing journal holds none. Raises EFOpenError when
+  // it exists but cannot be read.
   std::vector<TSendEntry> Sends() const;
   // The count most recent sends, newest first (all of them when count is 0).
   std::vector<TSendEntry> RecentSends(std::size_t count) const;
@@ -163,12 +208,13 @@ class TSendJournal {
   std::optional<TSentPluDat> LastSent() const;
 
  private:
+  friend class TSendCopy;
   void EnsureFolder() const;
   void Append(const std::string& line) const;
-  void KeepCopy(TSendRecord& send) const;
   void PruneCopies(const std::string& newestId) const;
 
   const std::string FFolder;
   const std::size_t FKeptCopies;
   const std::uint64_t FKeptCopiesBytes;
+  const std::uint64_t FRotateBytes;
 };

@@ -20,12 +20,17 @@ namespace {
 
 class SendJournalTest : public testing::Test {
  protected:
-  // Writes PLUDAT with bytes and records a send of it through journal.
+  // Records a send through journal whose PLUDAT went out as pluDat, in two pieces.
+  static void Record(TSendJournal& journal, TSendRecord& send, const std::string& pluDat) {
+    TSendCopy copy(journal, send.Id);
+    copy.Write(std::string_view(pluDat).substr(0, pluDat.size() / 2));
+    copy.Write(std::string_view(pluDat).substr(pluDat.size() / 2));
+    journal.RecordSend(send, copy);
+  }
   TSendRecord Send(TSendJournal& journal, const std::string& pluDat,
                    const std::string& batchFile = "/opt/kelvaro/gonder.bat") {
-    temp.Write("PLUDAT", pluDat);
     TSendRecord send = NewSendRecord({list, 2, 1, 3, temp.Path("PLUDAT"), batchFile});
-    journal.RecordSend(send);
+    Record(journal, send, pluDat);
     return send;
   }
   TSendRecord Send(const std::string& pluDat) { return Send(journal, pluDat); }
@@ -182,7 +187,7 @@ TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole
   const std::string error =
       "Cannot write the send journal \"" + journal.JournalPath() + "\". File too large";
   EXPECT_EQ(refused([&] { End(second, 0, std::string(500, 'x')); }), error);
-  EXPECT_EQ(refused([&] { Send("3"); }), error);
+  EXPECT_EQ(refused([&] { Send("3"); }), error + " No copy of PLUDAT was kept.");
   EXPECT_EQ(ReadFileBytes(journal.JournalPath()), before);
 
   End(second, 3);
@@ -193,20 +198,27 @@ TEST_F(SendJournalTest, AFullDiskDuringAJournalWriteLeavesTheEarlierRecordsWhole
 
 TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDigests) {
   SKIP_ON_WINDOWS("no folder that a test can make read-only");
-  temp.Write("PLUDAT", "WHFA1\t\r\n");
   TSendRecord send = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
+  fs::create_directory(journal.CopiesFolder());
+  AllowEveryone(temp.Dir());
+  AllowEveryone(journal.CopiesFolder());
   {
+    // The copies' folder may be written, the journal's not: the copy that no record could
+    // name is not kept, and that is said.
     const ReadOnlyDirectory readOnly(temp.Dir());
-    EXPECT_EQ(ErrorOf([&] { journal.RecordSend(send); }),
-              "Cannot write the send journal \"" + journal.JournalPath() + "\". Permission denied");
+    EXPECT_EQ(ErrorOf([&] { Record(journal, send, "WHFA1\t\r\n"); }),
+              "Cannot write the send journal \"" + journal.JournalPath() + "\". " +
+                  FaultText(TFault::AccessDenied) + " No copy of PLUDAT was kept.");
     EXPECT_EQ(ErrorOf([&] {
                 journal.RecordEnding({send.Id, "", 0, ""});
               }),
-              "Cannot write the send journal \"" + journal.JournalPath() + "\". Permission denied");
+              "Cannot write the send journal \"" + journal.JournalPath() + "\". " +
+                  FaultText(TFault::AccessDenied));
   }
   EXPECT_EQ(send.PluDatSha256, Sha256Hex("WHFA1\t\r\n"));
   EXPECT_EQ(send.Copy, "");
   EXPECT_FALSE(fs::exists(journal.JournalPath()));
+  EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
 TEST_F(SendJournalTest, ACopyThatCannotBeKeptIsReportedAndNeverComparedWith) {
@@ -218,13 +230,13 @@ TEST_F(SendJournalTest, ACopyThatCannotBeKeptIsReportedAndNeverComparedWith) {
   TSendRecord second = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
   {
     const ReadOnlyDirectory readOnly(journal.CopiesFolder());
-    const std::string error = ErrorOf([&] { journal.RecordSend(second); });
+    const std::string error = ErrorOf([&] { Record(journal, second, "second"); });
     EXPECT_EQ(error.rfind("The send journal kept no copy of PLUDAT. Cannot create file \"", 0), 0u)
         << error;
   }
   // Recorded all the same, with its digest; the earlier copy is no stand-in for it.
   EXPECT_EQ(Ids(journal.Sends()), (std::vector<std::string>{first.Id, second.Id}));
-  EXPECT_EQ(journal.Sends()[1].Send.PluDatSha256, Sha256Hex("first"));
+  EXPECT_EQ(journal.Sends()[1].Send.PluDatSha256, Sha256Hex("second"));
   EXPECT_EQ(ErrorOf([&] { journal.LastSent(); }),
             "The PLUDAT of the last send (" + second.Time + ") was not kept");
 }
@@ -302,6 +314,61 @@ TEST_F(SendJournalTest, TheCopyToFallBackOnOutlivesTheBound) {
   bounded.RecordEnding({newest.Id, "", 7, ""});
   EXPECT_EQ(Copies().size(), 3u);  // the newest two, and the last that reached the scales
   EXPECT_EQ(bounded.LastSent()->Bytes, "ok");
+}
+
+// Copies go by the journal's order of sends, never by their names: copies named in the future
+// (made while the clock was ahead, or by nothing the journal knows) never push out the copy of
+// the send just made.
+TEST_F(SendJournalTest, CopiesGoByTheJournalsOrderNotByTheirNamesOrTheClock) {
+  TSendJournal bounded(temp.Path(""), 1, 1 << 20);
+  // A send recorded while the clock stood in the year 2999.
+  TSendRecord future = NewSendRecord({list, 1, 0, 0, temp.Path("PLUDAT"), "/x/gonder.bat"});
+  future.Id = "29991231T235959.000Z-0000";
+  Record(bounded, future, "future");
+  bounded.RecordEnding({future.Id, "", 7, ""});  // failed: no copy to fall back on
+  // And a copy that no record names, from the future too.
+  fs::create_directories(bounded.CopiesFolder());
+  WriteFileBytes(bounded.CopiesFolder() + "PLUDAT.29991231T235959.999Z-ffff", "stray");
+
+  const TSendRecord now = Send(bounded, "now");
+  bounded.RecordEnding({now.Id, "", 0, ""});
+  EXPECT_EQ(Copies(), std::vector<std::string>{now.Copy});
+  ASSERT_TRUE(bounded.LastSent());
+  EXPECT_EQ(bounded.LastSent()->Bytes, "now");
+}
+
+// A copy write killed between its link and its rename leaves ".PLUDAT.<id>.XXXXXX": the next
+// send removes it (but never one that a running writer still holds).
+TEST_F(SendJournalTest, TheNextSendRemovesWhatAKilledCopyWriteLeft) {
+  fs::create_directories(journal.CopiesFolder());
+  const std::string leftover = journal.CopiesFolder() + ".PLUDAT.20261223T071500.123Z-3fa9.a1B2c3";
+  WriteFileBytes(leftover, "half");
+  const TSendRecord send = Send("whole");
+  EXPECT_EQ(Copies(), std::vector<std::string>{send.Copy});
+}
+
+// Past its bound the journal's records move to Gonderim.log.1, replacing the one before; the
+// sends of both files are still read, so history and diff keep working.
+TEST_F(SendJournalTest, TheJournalStaysBoundedAndItsLastTwoPartsAreRead) {
+  const std::uint64_t bound = 2000;  // a send's record and its ending take about 600 bytes
+  TSendJournal rotating(temp.Path(""), kKeptCopies, kKeptCopiesBytes, bound);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) {
+    const TSendRecord send = Send(rotating, "send " + std::to_string(i));
+    rotating.RecordEnding({send.Id, "", 0, ""});
+    ids.push_back(send.Id);
+    EXPECT_LT(fs::file_size(rotating.JournalPath()), bound + 1000) << i;
+  }
+  ASSERT_TRUE(fs::exists(rotating.OldJournalPath()));
+  EXPECT_LT(fs::file_size(rotating.OldJournalPath()), bound + 1000);
+  const std::vector<TSendEntry> sends = rotating.Sends();
+  ASSERT_GE(sends.size(), 3u);
+  // The newest sends, in order, each with its ending, and the copy of the last one.
+  const std::vector<std::string> newest(ids.end() - static_cast<std::ptrdiff_t>(sends.size()),
+                                        ids.end());
+  EXPECT_EQ(Ids(sends), newest);
+  for (const TSendEntry& e : sends) EXPECT_TRUE(e.Ending) << e.Send.Id;
+  EXPECT_EQ(rotating.LastSent()->Bytes, "send 11");
 }
 
 TEST_F(SendJournalTest, AnEndingKeepsTheLastLinesOfTheOutput) {

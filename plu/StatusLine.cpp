@@ -51,9 +51,33 @@ std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& t
   return text;
 }
 
+bool SendFailed(const TLaunchReport& transfer, bool journalFailed) {
+  switch (transfer.End) {
+    case TLaunchEnd::NotStarted:
+    case TLaunchEnd::Killed:
+      return true;
+    case TLaunchEnd::Exited:
+      return transfer.ExitStatus != 0 || journalFailed;
+    case TLaunchEnd::Running:
+    case TLaunchEnd::Lost:
+      break;
+  }
+  return journalFailed;
+}
+
+std::string SendErrorsQuestionText(int errors) {
+  return "Listede " + std::to_string(errors) + " hata var. Yine de gönderilsin mi?";
+}
+
 std::string SendHintText(const TLaunchReport& transfer,
                          const std::vector<std::string>& journalErrors) {
-  std::string text = TransferOutputText(transfer);
+  std::string text;
+  if (transfer.End == TLaunchEnd::NotStarted)
+    text = transfer.Start == TLaunchResult::NotFound
+               ? "gonder.bat ne programın klasöründe, ne geçerli klasörde, ne de PATH'te var"
+               : "gonder.bat başlatılamadı: " + TerminalText(transfer.Script);
+  const std::string output = TransferOutputText(transfer);
+  if (!output.empty()) text += (text.empty() ? "" : "\n") + output;
   for (const std::string& error : journalErrors)
     text += (text.empty() ? "" : "\n") + TerminalText(error);
   return text;

@@ -27,8 +27,14 @@ std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& t
 // after the rest: "... · günlüğe yazılamadı" (to the journal); the errors go into its tooltip.
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
                            bool journalFailed);
-// The status line's tooltip after a send: TransferOutputText, then each journal error, decoded
-// as the window decodes the list. "" when there is neither.
+// Whether the status line after a send tells a failure, to be shown so that it is hard to miss
+// (in red): "gonder.bat" not found, not started, ended with a status other than 0 or by a
+// signal, or a journal that could not be written. Its words already say which.
+bool SendFailed(const TLaunchReport& transfer, bool journalFailed);
+
+// The status line's tooltip after a send: why "gonder.bat" did not start (where it was looked
+// for, or which file could not be started), TransferOutputText, then each journal error,
+// decoded as the window decodes the list. "" when there is none of them.
 std::string SendHintText(const TLaunchReport& transfer,
                          const std::vector<std::string>& journalErrors);
 
@@ -40,6 +46,12 @@ std::string TransferOutputText(const TLaunchReport& transfer);
 // When F8 or Shift+F8 went to a marked row: its line and its findings (TLineFindings's text,
 // one finding a line) on one line: "satır 12 · hata: ... · uyarı: ...".
 std::string MarkedRowStatusText(int line, const std::string& findings);
+
+// Before a send of a list whose check found errors: "Listede 3 hata var. Yine de gönderilsin
+// mi?", with the answers "Evet" and "Hayır".
+std::string SendErrorsQuestionText(int errors);
+inline constexpr char kYesText[] = "Evet";
+inline constexpr char kNoText[] = "Hayır";
 
 // The find box: its label, the hint in its empty field, and the notes after a search.
 inline constexpr char kFindLabelText[] = "Bul:";

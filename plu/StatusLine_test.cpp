@@ -89,3 +89,35 @@ TEST(StatusLine, AMarkedRowsFindingsOnOneLine) {
   EXPECT_EQ(MarkedRowStatusText(12345, "hata: a\nuyarı: b\nuyarı: c"),
             "satır 12.345 · hata: a · uyarı: b · uyarı: c");
 }
+
+TEST(StatusLine, AFailedSendIsToldAsOneAndItsReasonGoesIntoTheTooltip) {
+  using R = TLaunchResult;
+  using E = TLaunchEnd;
+  TLaunchReport cannotStart = Report(R::CannotStart, E::NotStarted);
+  cannotStart.Script = "/srv/gonder.bat";
+  const struct {
+    const char* what;
+    TLaunchReport transfer;
+    bool journalFailed;
+    bool failed;
+    std::string hint;
+  } cases[] = {
+      {"running", Report(R::Started, E::Running), false, false, ""},
+      {"succeeded", Report(R::Started, E::Exited, 0), false, false, ""},
+      {"succeeded, journal not written", Report(R::Started, E::Exited, 0), true, true, "e"},
+      {"running, journal not written", Report(R::Started, E::Running), true, true, "e"},
+      {"failed", Report(R::Started, E::Exited, 7), false, true, ""},
+      {"a signal", Report(R::Started, E::Killed, 9), false, true, ""},
+      {"end unknown", Report(R::Started, E::Lost), false, false, ""},
+      {"not found", Report(R::NotFound, E::NotStarted), false, true,
+       "gonder.bat ne programın klasöründe, ne geçerli klasörde, ne de PATH'te var"},
+      {"not started", cannotStart, false, true, "gonder.bat başlatılamadı: /srv/gonder.bat"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SendFailed(c.transfer, c.journalFailed), c.failed) << c.what;
+    const std::vector<std::string> errors =
+        c.journalFailed ? std::vector<std::string>{"e"} : std::vector<std::string>{};
+    EXPECT_EQ(SendHintText(c.transfer, errors), c.hint) << c.what;
+  }
+  EXPECT_EQ(SendErrorsQuestionText(3), "Listede 3 hata var. Yine de gönderilsin mi?");
+}

@@ -2,9 +2,9 @@
 // "PLUDAT" is complete, in the current directory, and never waited for.
 //
 // Two ways to start it, with the same search and the same results: StartTransfer() forgets it
-// once started; StartTransfer(launch) keeps a watch on it, so that a face can tell the
-// operator, a journal can record and a waiting command can wait for how it ended and what it
-// wrote (see TWatchedLaunch in platform/launch/Launch.h).
+// once started; StartTransfer(launch) keeps a watch on it (see TWatchedLaunch in
+// platform/launch/Launch.h). A face sends through TPluSend (PluSend.h), which looks for the
+// file once, records it and starts that very file, one send at a time per folder.
 #pragma once
 
 #include <string>

@@ -6,8 +6,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/launch/Launch.h"
 #include "platform/sysutils/DecimalSeparator.h"
@@ -17,10 +15,10 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StdControls.h"
-#include "plu/JournaledTransfer.h"
 #include "plu/PluColumns.h"
 #include "plu/PluExport.h"
 #include "plu/PluFind.h"
+#include "plu/PluSend.h"
 #include "plu/PriceText.h"
 #include "plu/StatusLine.h"
 #include "plu/Transfer.h"
@@ -156,25 +154,32 @@ void TForm1::Button2Click() {
     ui->Button2->setEnabled(false);
     return;
   }
+  if (FSummary.Errors() > 0 &&
+      !Application().Ask(QString::fromStdString(SendErrorsQuestionText(FSummary.Errors())),
+                         QString::fromUtf8(kYesText), QString::fromUtf8(kNoText)))
+    return;
+  // The journal lies beside the settings file that the reload read.
+  auto send = std::make_unique<TPluSend>(TSendJournal(ExtractFilePath(FSettingsPath)));
+  TSendFacts facts;
+  facts.ListPath = FListPath;
+  facts.PluDatPath = kPluDatFile;
+  TLaunchResult started = TLaunchResult::NotFound;
   try {
-    WritePluDat(SdfDataSet1, kPluDatFile);
+    // The list as shown, with the counts of the check that marked its rows.
+    started = send->Send(SdfDataSet1, Fields, facts, FSummary);
+  } catch (const ESendRefused& e) {
+    SetStatus(e.what(), {}, true);
+    Application().ShowNotice(QString::fromStdString(e.what()));
+    return;
   } catch (const std::exception& e) {
     Application().HandleException(e);
     return;
   }
   ui->Button2->setEnabled(false);
-  FSentPlus = SdfDataSet1.RecordCount();
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(kPluDatFile, error);
-  FSentBytes = error ? 0 : bytes;
-
-  // An earlier transfer still running stays watched, for its ending.
+  // An earlier transfer still running (in another folder) stays watched, for its ending.
   if (FTransfer && FTransfer->Report().End == TLaunchEnd::Running)
     FEarlierTransfers.push_back(std::move(FTransfer));
-  // The journal lies beside the settings file that the reload read.
-  FTransfer = std::make_unique<TJournaledTransfer>(TSendJournal(ExtractFilePath(FSettingsPath)));
-  const TLaunchResult started = FTransfer->Start(
-      {FListPath, FSummary.Plus, FSummary.Errors(), FSummary.Warnings(), kPluDatFile});
+  FTransfer = std::move(send);
   ShowSendStatus();
   if (started == TLaunchResult::Started) FTransferWatch->start();  // never waited for
   const std::string notice = TransferNotice(started);
@@ -191,16 +196,20 @@ void TForm1::SdfDataSet1Field6GetText(TField& sender, std::string& text, bool di
 
 // --- The status line and the transfer's end --------------------------------------------------
 
-void TForm1::SetStatus(const std::string& text, const std::string& hint) {
+void TForm1::SetStatus(const std::string& text, const std::string& hint, bool alarm) {
   ui->StatusText->SetSimpleText(QString::fromStdString(text));
   ui->StatusText->SetHint(QString::fromStdString(hint));
+  ui->StatusText->SetAlarm(alarm);
 }
 
 void TForm1::ShowSendStatus() {
   const TLaunchReport& transfer = FTransfer->Report();
   const std::vector<std::string>& journalErrors = FTransfer->JournalErrors();
-  SetStatus(SendStatusText(FSentPlus, FSentBytes, transfer, !journalErrors.empty()),
-            SendHintText(transfer, journalErrors));
+  const TSendRecord& sent = FTransfer->Record();
+  SetStatus(SendStatusText(sent.Plus,
+                           static_cast<std::uint64_t>(std::max<std::int64_t>(sent.PluDatBytes, 0)),
+                           transfer, !journalErrors.empty()),
+            SendHintText(transfer, journalErrors), SendFailed(transfer, !journalErrors.empty()));
 }
 
 void TForm1::TransferActivity() {

@@ -9,10 +9,14 @@
 //
 // Below the designed area (which keeps its size and places: the window is taller by the
 // status line) the status line tells what the last reload found, from the list's check, or
-// what the last send did: "PLUDAT" written and "gonder.bat" started, then how it ended. Every
-// send is written down in the send journal beside the settings file (plu/SendJournal.h), its
+// what the last send did: "PLUDAT" written and "gonder.bat" started, then how it ended; a
+// send that failed (gonder.bat not found, not started or failed, or a journal that could not
+// be written) in red until the next send, its reason in the tooltip. Every send is the one
+// send of plu/PluSend.h: written down in the send journal beside the settings file, its
 // ending too once the event loop learns of it; a journal that cannot be written is told in
-// the status line and stops nothing. The
+// the status line and stops nothing. One send at a time per folder: while the "gonder.bat"
+// of an earlier send (this window's or another process's) still runs in the current
+// directory, a send is refused and says so. The
 // rows of lines with findings are marked in the grid, their findings as tooltip; the send is
 // not held back by them. Ctrl+F opens a find box in the status line's place (product code or
 // name, the beginning of either); Enter or F3 goes to the next match, Esc closes it. F8 and
@@ -38,7 +42,7 @@
 class TForm2;
 class TDBGrid;
 class TStatusPanel;
-class TJournaledTransfer;
+class TPluSend;
 struct TLaunchReport;
 class QLineEdit;
 class QPushButton;
@@ -70,17 +74,23 @@ class TForm1 : public QWidget {
   // Afterwards the status line shows the check's counts (ReloadStatusText) and the rows of
   // lines with findings are marked; with the list not open it is empty and nothing is marked.
   //
-  // "Dosya Hazirla-Gonder": writes "PLUDAT" from the open list into the current directory,
-  // disables the button and starts "gonder.bat" watched, without waiting for it; a transfer
-  // that does not start is told by a notice. A closed list writes and starts nothing. A
-  // failed write goes to the error display and leaves the button enabled, with "gonder.bat"
-  // not started. The status line tells what was written and how "gonder.bat" stands, and
-  // again when the event loop learns of its end (with its last output lines as tooltip).
-  // Between the write and the start the send is recorded in the journal (with the PLUs and
-  // the check's counts of the reload, and the list's full path as the reload opened it);
-  // its ending is recorded when the event loop learns of it, also for an earlier send's
-  // "gonder.bat" still running. One that is still running when the window closes runs on,
-  // its ending unrecorded.
+  // "Dosya Hazirla-Gonder": sends the open list as the reload read and checked it (TPluSend):
+  // writes "PLUDAT" into the current directory, disables the button and starts "gonder.bat"
+  // watched, without waiting for it; a transfer that does not start is told by a notice. A
+  // closed list writes and starts nothing. When the reload's check found errors, it first
+  // asks SendErrorsQuestionText with "Evet" and "Hayır" (the default); Hayır sends nothing
+  // and changes nothing. A failed write goes to the error display and leaves the button
+  // enabled, with "gonder.bat" not started. A send refused because an earlier send's
+  // "gonder.bat" still runs in the folder writes nothing, keeps the button enabled, and says
+  // so in a notice and in the status line (in red).
+  //
+  // The status line tells what was written and how "gonder.bat" stands, and again when the
+  // event loop learns of its end (with its last output lines as tooltip). Between the write
+  // and the start the send is recorded in the journal (with the PLUs and the check's counts
+  // of the reload, and the list's full path as the reload opened it); its ending is recorded
+  // when the event loop learns of it, also for an earlier send's "gonder.bat" still running
+  // (in another folder). One that is still running when the window closes runs on, its
+  // ending unrecorded.
   void Button2Click();
   // "Ayarlar": shows Form2 modally.
   void Button3Click();
@@ -121,7 +131,7 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void SetStatus(const std::string& text, const std::string& hint = {});
+  void SetStatus(const std::string& text, const std::string& hint = {}, bool alarm = false);
   void ShowSendStatus();
   void TransferActivity();
 
@@ -133,12 +143,11 @@ class TForm1 : public QWidget {
   TLineFindings FFindings;
   TCheckSummary FSummary;
   std::string FListPath;
-  // The last send: what "PLUDAT" got, and its transfer with the watch on its end.
-  int FSentPlus = 0;
-  std::uint64_t FSentBytes = 0;
-  std::unique_ptr<TJournaledTransfer> FTransfer;
-  // Earlier sends whose "gonder.bat" still runs: watched until their endings are recorded.
-  std::vector<std::unique_ptr<TJournaledTransfer>> FEarlierTransfers;
+  // The last send: its transfer with the watch on its end; what "PLUDAT" got is its Record.
+  std::unique_ptr<TPluSend> FTransfer;
+  // Earlier sends whose "gonder.bat" still runs (in other folders): watched until their
+  // endings are recorded.
+  std::vector<std::unique_ptr<TPluSend>> FEarlierTransfers;
   QTimer* FTransferWatch = nullptr;  // runs while a transfer is watched
   QString FLastFind;                 // the text the last search was for
 };

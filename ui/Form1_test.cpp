@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "platform/classes/TestFiles.h"
 #include "platform/launch/Launch.h"
@@ -25,6 +28,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Two PLUs; the second name is Windows-1254 ("PEYNİR ŞİRİN").
 const std::string kList =
@@ -213,8 +218,8 @@ TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat)
   }
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
-  EXPECT_EQ(shown[0].Text.toStdString(),
-            "Cannot create file \"" + (dir / "PLUDAT").string() + "\". Permission denied.");
+  EXPECT_EQ(shown[0].Text.toStdString(), "Cannot create file \"" + (dir / "PLUDAT").string() +
+                                             "\". " + FaultText(TFault::AccessDenied) + ".");
   EXPECT_EQ(ReadFileBytes("PLUDAT"), "old PLUDAT");
   EXPECT_EQ(ReadFileBytes("PLU.CSV"), kList);
   EXPECT_FALSE(fs::exists(dir / "ran_in"));  // the transfer did not start
@@ -260,10 +265,12 @@ TEST_F(Form1Test, SendOfAnEmptyListWritesAnEmptyPluDatAndStillStartsGonderBat) {
   WriteGonderBat();
   Reload();
   ASSERT_TRUE(Form1().Button2().isEnabled());
+  answer = U("Evet");  // a list without PLUs is an error of the check: the operator confirms
   Send();
   EXPECT_EQ(ReadFileBytes("PLUDAT"), "");
   ASSERT_TRUE(WaitForFile("finished"));
-  EXPECT_TRUE(shown.empty());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, U("Listede 1 hata var. Yine de gönderilsin mi?"));
 }
 
 TEST_F(Form1Test, SendWithoutGonderBatWritesPluDatAndSaysSo) {
@@ -373,8 +380,6 @@ TEST_F(Form1Test, PricesShowWithTheLocalesSeparatorAndBadOnesAreMarked) {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // A list with findings: line 2 repeats line 1's code (an error), line 3's name is longer than
 // the scale takes (a warning).
 const std::string kListWithFindings =
@@ -418,9 +423,10 @@ TEST_F(Form1Test, RowsWithFindingsAreMarkedWithTheFindingsAsTooltip) {
   // The send is not held back: the operator sees and decides.
   EXPECT_TRUE(Form1().Button2().isEnabled());
   WriteGonderBat();
+  answer = U("Evet");
   Send();
   ASSERT_TRUE(WaitForFile("finished"));
-  EXPECT_TRUE(shown.empty());
+  ASSERT_EQ(shown.size(), 1u);  // the question, nothing else
 
   // The marks belong to the list as the last reload read it.
   Write("PLU.CSV", kList);
@@ -637,32 +643,40 @@ TEST_F(Form1Test, EnterOnAFocusedButtonPressesIt) {
 // --- The send journal ------------------------------------------------------------------------
 
 TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneToo) {
-  Write("PLU.CSV", kListWithFindings);
   // Each run takes its exit status from "status" as it starts ("took" says it has), then
-  // waits for "go".
-  Write("gonder.bat",
-        "s=$(cat status)\ntouch took$s\nwhile [ ! -e go ]; do sleep 0.05; done\n"
-        "echo \"sent $s\"\nexit $s\n");
+  // waits for "go". The second send goes to another folder (as after the open dialog moved
+  // the current directory), while the first one's gonder.bat still runs in the first.
+  const fs::path folders[] = {dir, dir / "other"};
+  fs::create_directory(folders[1]);
   const TSendJournal journal(dir.string());
-  for (const char* status : {"0", "7"}) {
-    Write("status", status);
+  answer = U("Evet");
+  for (int i = 0; i < 2; ++i) {
+    const fs::path& folder = folders[i];
+    const char* status = i == 0 ? "0" : "7";
+    WriteFileBytes((folder / "PLU.CSV").string(), kListWithFindings);
+    WriteFileBytes((folder / "gonder.bat").string(),
+                   "s=$(cat status)\ntouch took$s\nwhile [ ! -e go ]; do sleep 0.05; done\n"
+                   "echo \"sent $s\"\nexit $s\n");
+    WriteFileBytes((folder / "status").string(), status);
+    fs::current_path(folder);
     Reload();
     Send();
     // Recorded before gonder.bat started, with the reload's counts.
     const std::vector<TSendEntry> sends = journal.RecentSends(0);
     ASSERT_FALSE(sends.empty()) << status;
     const TSendRecord& send = sends[0].Send;
-    EXPECT_EQ(send.ListPath, (dir / "PLU.CSV").string());
+    EXPECT_EQ(send.ListPath, (folder / "PLU.CSV").string());
     EXPECT_EQ((std::array{send.Plus, send.Errors, send.Warnings}), (std::array{3, 1, 1}));
-    EXPECT_EQ(send.PluDatPath, (dir / "PLUDAT").string());
-    EXPECT_EQ(send.PluDatBytes, static_cast<std::int64_t>(fs::file_size(dir / "PLUDAT")));
-    EXPECT_EQ(send.BatchFile, (dir / "gonder.bat").string());
+    EXPECT_EQ(send.PluDatPath, (folder / "PLUDAT").string());
+    EXPECT_EQ(send.PluDatBytes, static_cast<std::int64_t>(fs::file_size(folder / "PLUDAT")));
+    EXPECT_EQ(send.BatchFile, (folder / "gonder.bat").string());
     EXPECT_FALSE(sends[0].Ending) << status;
     EXPECT_EQ(ReadFileBytes(journal.CopiesFolder() + send.Copy), ReadFileBytes("PLUDAT"));
-    ASSERT_TRUE(WaitForFile((std::string("took") + status).c_str()));
+    ASSERT_TRUE(WaitForFile((std::string(i == 0 ? "" : "other/") + "took" + status).c_str()));
   }
-  // The first send's gonder.bat still runs while the second starts; both endings are heard.
-  std::ofstream(dir / "go").close();
+  fs::current_path(dir);
+  // Both gonder.bat run; both endings are heard.
+  for (const fs::path& folder : folders) std::ofstream(folder / "go").close();
   const auto endings = [&] {
     std::vector<std::string> results;
     for (const TSendEntry& e : journal.Sends())
@@ -674,7 +688,7 @@ TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneT
       << testing::PrintToString(endings());
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return Form1().StatusText().SimpleText().endsWith(U("(çıkış durumu 7)")); }, 20000));
-  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(shown.size(), 2u);  // the two questions, nothing else
 }
 
 TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
@@ -701,10 +715,133 @@ TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
             U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
               "günlüğe yazılamadı"));
   const std::string error = "Cannot write the send journal \"" +
-                            (settings / "Gonderim.log").string() + "\". Permission denied";
-  // The send's record and its ending, each refused, after the whole text (which is cut).
-  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(error + "\n" + error)))
+                            (settings / "Gonderim.log").string() + "\". " +
+                            FaultText(TFault::AccessDenied);
+  // The send's record (and so its copy) and its ending, each refused, after the whole text
+  // (which is cut).
+  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(
+      QString::fromStdString(error + " No copy of PLUDAT was kept.\n" + error)))
       << Form1().StatusText().toolTip().toStdString();
   EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(fs::exists(settings / "Gonderim.log"));
+}
+
+// --- Sends that must not be missed -----------------------------------------------------------
+
+TEST_F(Form1Test, BeforeSendingAListWithErrorsTheWindowAsksHayirByDefault) {
+  WriteGonderBat();
+  Write("PLU.CSV", kListWithFindings);  // one error, one warning
+  Reload();
+  for (const QString& unanswered : {QString(), U("Hayır")}) {
+    answer = unanswered;
+    Send();
+    ASSERT_EQ(shown.size(), 1u) << unanswered.toStdString();
+    EXPECT_EQ(shown[0].Text, U("Listede 1 hata var. Yine de gönderilsin mi?"));
+    EXPECT_EQ(shown[0].Icon, QMessageBox::Question);
+    EXPECT_EQ(shown[0].Buttons, (QStringList{U("Evet"), U("Hayır")}));
+    EXPECT_EQ(shown[0].DefaultButton, U("Hayır"));
+    // Nothing sent, nothing changed: the operator may still send.
+    EXPECT_FALSE(fs::exists(dir / "PLUDAT"));
+    EXPECT_TRUE(Form1().Button2().isEnabled());
+    EXPECT_EQ(Form1().StatusText().SimpleText(), U("3 PLU · 1 hata · 1 uyarı"));
+    shown.clear();
+  }
+  answer = U("Evet");
+  Send();
+  ASSERT_TRUE(WaitForFile("finished"));
+  EXPECT_EQ(shown.size(), 1u);
+  // Four records, three product codes: the PLUs the scales hold are three.
+  EXPECT_TRUE(Form1().StatusText().SimpleText().startsWith(
+      U("PLUDAT yazıldı (3 PLU, ") + QString::number(fs::file_size(dir / "PLUDAT")) + " bayt)"))
+      << Form1().StatusText().SimpleText().toStdString();
+
+  // Warnings alone ask nothing.
+  shown.clear();
+  answer.clear();
+  fs::remove(dir / "finished");
+  Write("PLU.CSV", "1,KASAR PEYNIRI TAM YAGLI,1,1003,0,15000,0,1\r\n");
+  Reload();
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("1 PLU · 0 hata · 1 uyarı"));
+  Send();
+  ASSERT_TRUE(WaitForFile("finished"));
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
+  const struct {
+    const char* what;
+    std::optional<std::string> gonder;  // none: no gonder.bat
+    const char* state;
+    const char* reason;  // in the tooltip and the accessible description
+    bool failed;
+  } cases[] = {
+      {"not found", std::nullopt, "gonder.bat bulunamadı", "PATH", true},
+      {"failed", "echo no scale\nexit 7\n", "gonder.bat başarısız (çıkış durumu 7)", "no scale",
+       true},
+      {"success", "echo ok\nexit 0\n", "gonder.bat başarıyla bitti", "ok", false},
+  };
+  Write("PLU.CSV", kList);
+  for (const auto& c : cases) {
+    fs::remove(dir / "gonder.bat");
+    if (c.gonder) Write("gonder.bat", *c.gonder);
+    Reload();
+    EXPECT_FALSE(Form1().StatusText().Alarm()) << c.what;
+    Send();
+    const QString expected = U("PLUDAT yazıldı (2 PLU, 183 bayt) · ") + U(c.state);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Form1().StatusText().SimpleText() == expected; }, 20000))
+        << c.what << ": " << Form1().StatusText().SimpleText().toStdString();
+    EXPECT_EQ(Form1().StatusText().Alarm(), c.failed) << c.what;
+    EXPECT_EQ(Form1().StatusText().palette().color(QPalette::WindowText) == QColor(0xC0, 0, 0),
+              c.failed)
+        << c.what;
+    EXPECT_TRUE(Form1().StatusText().toolTip().contains(U(c.reason)))
+        << c.what << ": " << Form1().StatusText().toolTip().toStdString();
+    EXPECT_EQ(Form1().StatusText().accessibleDescription(), Form1().StatusText().toolTip());
+  }
+}
+
+// The window's send is the one send: while a gonder.bat started in the folder still runs
+// (this window's, or one whose window has closed since), a second send is refused, "PLUDAT"
+// stays what the transfer carries, and the operator is told.
+TEST_F(Form1Test, ASendWhileAnEarlierGonderBatRunsInTheFolderIsRefusedAndSaysSo) {
+  Write("gonder.bat",
+        ScriptFor("while [ ! -e go ]; do sleep 0.05; done\ncp PLUDAT sent\n",
+                  "@echo off\r\n:wait\r\nif not exist go (ping -n 1 127.0.0.1 >nul\r\n"
+                  "goto wait)\r\ncopy /b PLUDAT sent >nul\r\n"));
+  Write("PLU.CSV", kList);
+  Reload();
+  Send();
+  const TSendJournal journal(dir.string());
+  const std::string firstTime = journal.RecentSends(1).at(0).Send.Time;
+  const std::string refusal =
+      "gonder.bat hâlâ çalışıyor (gönderim: " + firstTime + "); PLUDAT değiştirilmedi";
+  // The same window again (its own transfer still watched); then a window of its own, as
+  // after the first one closed, twice.
+  for (int window = 0; window < 3; ++window) {
+    if (window == 1) {
+      program.reset();
+      program = std::make_unique<TProgram>(ini);
+      Form1().show();
+    }
+    Write("PLU.CSV", "9,ARMUT,1,9009,0,990,0,0\r\n");
+    Reload();
+    Send();
+    ASSERT_EQ(shown.size(), 1u) << window;
+    EXPECT_EQ(shown[0].Text, QString::fromStdString(refusal)) << window;
+    EXPECT_EQ(Form1().StatusText().SimpleText(), QString::fromStdString(refusal)) << window;
+    EXPECT_TRUE(Form1().StatusText().Alarm()) << window;
+    EXPECT_TRUE(Form1().Button2().isEnabled()) << window;
+    EXPECT_EQ(ReadFileBytes("PLUDAT"), kPluDat) << window;
+    shown.clear();
+    if (window == 0) {
+      // The refused send leaves the running one watched.
+      ASSERT_NE(Form1().Transfer(), nullptr);
+      EXPECT_EQ(Form1().Transfer()->End, TLaunchEnd::Running);
+    }
+  }
+  EXPECT_EQ(journal.Sends().size(), 1u);
+  std::ofstream(dir / "go").close();
+  ASSERT_TRUE(WaitForFile("sent"));
+  EXPECT_EQ(ReadFileBytes("sent"), kPluDat);  // the first list, whole, to the end
 }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,6 +25,8 @@
 struct TShownBox {
   QString Title, Text;
   QMessageBox::Icon Icon;
+  QStringList Buttons;    // their texts, in the box's order
+  QString DefaultButton;  // its text; "" for none
 };
 
 class WindowTest : public testing::Test {
@@ -33,7 +38,13 @@ class WindowTest : public testing::Test {
     if (const char* lcAll = ::getenv("LC_ALL")) oldLcAll = lcAll;
     SetLocale("C");
     Application().RunMessageBox = [this](QMessageBox& box) {
-      shown.push_back({box.windowTitle(), box.text(), box.icon()});
+      TShownBox seen{box.windowTitle(), box.text(), box.icon(), {}, {}};
+      for (QAbstractButton* button : box.buttons()) seen.Buttons << button->text();
+      if (box.defaultButton()) seen.DefaultButton = box.defaultButton()->text();
+      shown.push_back(seen);
+      // The operator's answer, when the test gives one; else the box closes unanswered.
+      for (QAbstractButton* button : box.buttons())
+        if (!answer.isEmpty() && button->text() == answer) button->click();
     };
   }
   void TearDown() override {
@@ -72,4 +83,5 @@ class WindowTest : public testing::Test {
 #endif
   std::string ini;
   std::vector<TShownBox> shown;
+  QString answer;  // the text of the button that the operator presses in a box; "" none
 };

@@ -2,6 +2,7 @@
 // full disk never harms what is already in it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,3 +16,10 @@
 // length it had, so a failed append leaves nothing behind but what a crash could.
 // Returns 0, or the system's error code (SysErrorMessage gives its text).
 int AppendRecord(const std::string& path, std::string_view record, char lineEnd = '\n');
+
+// Keeps such a file bounded: when the file at path holds atBytes or more, it becomes
+// rotatedPath (replacing the file there), so that the next AppendRecord starts path anew. Done
+// as a step among AppendRecord's appenders, so that no record is lost or split, and once only
+// when several rotate at the same time. A missing file is left alone. Returns 0, or the
+// system's error code.
+int RotateRecords(const std::string& path, const std::string& rotatedPath, std::uint64_t atBytes);

@@ -84,3 +84,21 @@ int AppendRecord(const std::string& path, std::string_view record, char lineEnd)
   if (before == 0) FlushDirectoryOf(path);
   return 0;
 }
+
+int RotateRecords(const std::string& path, const std::string& rotatedPath, std::uint64_t atBytes) {
+  const TFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.Get() < 0) return errno == ENOENT ? 0 : errno;
+  const int fd = file.Get();
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return errno;
+  struct stat st, named;
+  if (::fstat(fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (static_cast<std::uint64_t>(st.st_size) < atBytes) return 0;
+  // Another rotated it while this one waited for the lock: path is a new file by now.
+  if (::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+    return 0;
+  if (::rename(path.c_str(), rotatedPath.c_str()) != 0) return errno;
+  FlushDirectoryOf(path);
+  return 0;
+}

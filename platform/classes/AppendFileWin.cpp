@@ -106,3 +106,43 @@ int AppendRecord(const std::string& path, std::string_view record, char lineEnd)
   }
   return 0;
 }
+
+namespace {
+
+// The file's identity: its volume and its index on it.
+bool SameFile(HANDLE a, const std::wstring& name) {
+  const THandle b(::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return b.Get() != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(a, &x) &&
+         ::GetFileInformationByHandle(b.Get(), &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+}  // namespace
+
+int RotateRecords(const std::string& path, const std::string& rotatedPath, std::uint64_t atBytes) {
+  const std::wstring name = AnsiToWide(path);
+  const THandle file(::CreateFileW(name.c_str(), FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) {
+    const int err = LastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : err;
+  }
+  const HANDLE h = file.Get();
+  if (::GetFileType(h) != FILE_TYPE_DISK) return ERROR_INVALID_PARAMETER;
+  OVERLAPPED lockAt = At(kLockByte);
+  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lockAt)) return LastError();
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(h, &size)) return LastError();
+  if (static_cast<std::uint64_t>(size.QuadPart) < atBytes) return 0;
+  // Another rotated it while this one waited for the lock: path is a new file by now.
+  if (!SameFile(h, name)) return 0;
+  if (!::MoveFileExW(name.c_str(), AnsiToWide(rotatedPath).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return LastError();
+  return 0;
+}

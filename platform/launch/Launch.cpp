@@ -87,10 +87,12 @@ void SetSignal(int sig, void (*handler)(int)) {
   _exit(127);
 }
 
-// Closes every descriptor from 3 up except those in keep (ascending).
-void CloseAllBut(const int (&keep)[3]) {
+// Closes every descriptor from 3 up except those in keep (ascending; below 0: none).
+template <std::size_t N>
+void CloseAllBut(const int (&keep)[N]) {
   unsigned from = 3;
   for (const int fd : keep) {
+    if (fd < 0) continue;
     const auto upTo = static_cast<unsigned>(fd);
     if (upTo > from && ::syscall(SYS_close_range, from, upTo - 1, 0) != 0)
       for (unsigned other = from; other < upTo; ++other) ::close(static_cast<int>(other));
@@ -144,8 +146,9 @@ void SendEndReport(int endFd, int waitStatus, const TLaunchTail& tail) {
   if (WriteAll(endFd, tail.Bytes + start, first)) WriteAll(endFd, tail.Bytes, tail.Size - first);
 }
 
-// The keeper, in the process that the middle one forked; see the top of this file.
-[[noreturn]] void Keep(char* const argv[], int reportFd, int endFd) {
+// The keeper, in the process that the middle one forked; see the top of this file. holdFd,
+// when not -1, is a lock (TLaunchLock) held for as long as the batch file runs.
+[[noreturn]] void Keep(char* const argv[], int reportFd, int endFd, int holdFd) {
   SetSignal(SIGPIPE, SIG_IGN);  // a watcher that went away must not end the keeper
   SetSignal(SIGCHLD, SIG_DFL);  // the batch file is reaped here, by waitpid
   int out[2], err[2];
@@ -168,7 +171,7 @@ void SendEndReport(int endFd, int waitStatus, const TLaunchTail& tail) {
   ::close(err[1]);
   ::close(reportFd);
   // The keeper holds nothing of the caller's but its standard output and error.
-  int keep[3] = {out[0], err[0], endFd};
+  int keep[4] = {out[0], err[0], endFd, holdFd};
   std::sort(std::begin(keep), std::end(keep));
   CloseAllBut(keep);
   ::fcntl(out[0], F_SETFL, O_NONBLOCK);
@@ -191,6 +194,8 @@ void SendEndReport(int endFd, int waitStatus, const TLaunchTail& tail) {
     if (ended == script) break;
     if (ended < 0 && errno != EINTR) _exit(0);  // cannot learn the end: the caller sees Lost
   }
+  // The lock goes before the report, so that a watcher that learns of the end finds it free.
+  if (holdFd >= 0) ::close(holdFd);
   outputs.Drain(&tail, true);  // everything the batch file wrote before it ended
   SendEndReport(endFd, status, tail);
   ::close(endFd);
@@ -202,8 +207,9 @@ void SendEndReport(int endFd, int waitStatus, const TLaunchTail& tail) {
   _exit(0);
 }
 
-// Starts the found script: detached (endFd < 0) or under a keeper that reports to endFd.
-TLaunchResult Spawn(std::string script, int endFd) {
+// Starts the found script: detached (endFd < 0) or under a keeper that reports to endFd and
+// holds holdFd (when not -1) until the script ends.
+TLaunchResult Spawn(std::string script, int endFd, int holdFd = -1) {
   if (::access(script.c_str(), R_OK) != 0) return TLaunchResult::CannotStart;
 
   // Everything the children need is made before fork.
@@ -227,7 +233,7 @@ TLaunchResult Spawn(std::string script, int endFd) {
     const pid_t grandchild = ::fork();
     if (grandchild == 0) {
       if (endFd < 0) ExecShell(argv, report[1]);
-      Keep(argv, report[1], endFd);
+      Keep(argv, report[1], endFd, holdFd);
     }
     if (grandchild < 0) ReportErrno(report[1]);
     _exit(0);
@@ -262,7 +268,7 @@ void TWatchedLaunch::Release() {
   FReceived.clear();
 }
 
-TLaunchResult TWatchedLaunch::Start(const std::string& commandLine) {
+TLaunchResult TWatchedLaunch::Start(const std::string& commandLine, TLaunchLock* hold) {
   Release();
   FReport = {};
   FReport.Script = FindBatchFile(commandLine);
@@ -270,12 +276,14 @@ TLaunchResult TWatchedLaunch::Start(const std::string& commandLine) {
 
   int end[2];
   if (::pipe2(end, O_CLOEXEC) != 0) return FReport.Start = TLaunchResult::CannotStart;
-  FReport.Start = Spawn(FReport.Script, end[1]);
+  const int holdFd = hold && hold->Taken() ? static_cast<int>(hold->Handle()) : -1;
+  FReport.Start = Spawn(FReport.Script, end[1], holdFd);
   ::close(end[1]);
   if (FReport.Start != TLaunchResult::Started) {
     ::close(end[0]);
     return FReport.Start;
   }
+  if (hold) hold->Release();  // the keeper has its own share now
   FEndFd = end[0];
   ::fcntl(FEndFd, F_SETFL, O_NONBLOCK);
   FReport.End = TLaunchEnd::Running;

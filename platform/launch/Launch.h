@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/launch/LaunchLock.h"
+
 enum class TLaunchResult {
   Started,      // /bin/sh (cmd.exe) is running the batch file
   NotFound,     // no such file along the search path
@@ -95,7 +97,13 @@ class TWatchedLaunch {
   // returns as soon as it is known whether /bin/sh could be executed. Report() then holds the
   // result and where the file was found; its End is Running when started, else NotStarted.
   // A watch of an earlier start is given up first.
-  TLaunchResult Start(const std::string& commandLine);
+  //
+  // hold, when given and taken, is handed to the batch file's watcher once it has started:
+  // the lock is then held until the batch file ends or dies, whether or not this object or
+  // its process still exist, and let go before the end can be learnt here (so that a Poll or
+  // Wait that returns true finds it free); hold itself lets go of its own share (Taken() is
+  // false afterwards). When the start fails, hold keeps the lock.
+  TLaunchResult Start(const std::string& commandLine, TLaunchLock* hold = nullptr);
 
   // Collects what has arrived without blocking; true once the end is known (Report().End is
   // Exited, Killed or Lost), and from then on. False when nothing was started.

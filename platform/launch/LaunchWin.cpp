@@ -8,7 +8,8 @@
 // goes on passing on what the batch file's own children write until they close the pipes. A
 // watch given up leaves the keeper running (it holds its share of the state), so the batch
 // file never blocks on a full pipe; when the caller's process ends, the pipes break and the
-// batch file's writes fail, but it runs on.
+// batch file's writes fail, but it runs on. A lock handed to the watched launch (LaunchLock.h)
+// is inherited by cmd.exe, which holds it as long as it runs, whatever becomes of the caller.
 #include <windows.h>
 
 #include <algorithm>
@@ -65,8 +66,10 @@ struct TChildStdio {
 };
 
 // Starts the found script through cmd.exe; stdio, when given, becomes its standard handles
-// (and the only handles it inherits). process receives its handle when wanted.
-TLaunchResult StartScript(const std::string& script, const TChildStdio* stdio, HANDLE* process) {
+// (and, with hold when given, the only handles it inherits: cmd.exe then holds that lock until
+// it ends). process receives its handle when wanted.
+TLaunchResult StartScript(const std::string& script, const TChildStdio* stdio, HANDLE* process,
+                          HANDLE hold = nullptr) {
   const std::wstring wideScript = AnsiToWide(script);
   // A file that cannot be read (no read right, or held without sharing) would only fail
   // inside cmd.exe, where the caller cannot see it.
@@ -95,6 +98,8 @@ TLaunchResult StartScript(const std::string& script, const TChildStdio* stdio, H
     startup.StartupInfo.hStdError = stdio->Error;
     for (const HANDLE h : {stdio->Input, stdio->Output, stdio->Error})
       if (h) handles.push_back(h);
+    if (hold && ::SetHandleInformation(hold, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+      handles.push_back(hold);
     // Only these are inherited, not whatever else another thread has made inheritable.
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -115,6 +120,7 @@ TLaunchResult StartScript(const std::string& script, const TChildStdio* stdio, H
                                         inherit, flags, nullptr, nullptr,
                                         &startup.StartupInfo, &info);
   if (startup.lpAttributeList) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
+  if (hold) ::SetHandleInformation(hold, HANDLE_FLAG_INHERIT, 0);
   if (!started) return TLaunchResult::CannotStart;
   ::CloseHandle(info.hThread);
   if (process)
@@ -231,7 +237,7 @@ TWatchedLaunch::~TWatchedLaunch() { Release(); }
 
 void TWatchedLaunch::Release() { FKeeper.reset(); }
 
-TLaunchResult TWatchedLaunch::Start(const std::string& commandLine) {
+TLaunchResult TWatchedLaunch::Start(const std::string& commandLine, TLaunchLock* hold) {
   Release();
   FReport = {};
   FReport.Script = FindBatchFile(commandLine);
@@ -252,8 +258,11 @@ TLaunchResult TWatchedLaunch::Start(const std::string& commandLine) {
   keeper->Targets[0] = CopyOfStdHandle(STD_OUTPUT_HANDLE, false);
   keeper->Targets[1] = CopyOfStdHandle(STD_ERROR_HANDLE, false);
 
-  FReport.Start = StartScript(FReport.Script, &stdio, &keeper->Process);
+  const HANDLE holdHandle =
+      hold && hold->Taken() ? reinterpret_cast<HANDLE>(hold->Handle()) : nullptr;
+  FReport.Start = StartScript(FReport.Script, &stdio, &keeper->Process, holdHandle);
   if (FReport.Start != TLaunchResult::Started) return FReport.Start;
+  if (hold) hold->Release();  // cmd.exe holds its inherited handle until it ends
   FReport.End = TLaunchEnd::Running;
   FKeeper = keeper;
   try {

@@ -1,6 +1,8 @@
 #include "platform/widgets/Application.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/sysutils/Exception.h"
 
@@ -36,6 +38,17 @@ void TApplication::ShowNotice(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, FTitle, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   Run(*this, box);
+}
+
+bool TApplication::Ask(const QString& text, const QString& yes, const QString& no) {
+  QMessageBox box(QMessageBox::Question, FTitle, text, QMessageBox::Yes | QMessageBox::No);
+  box.setTextFormat(Qt::PlainText);
+  box.button(QMessageBox::Yes)->setText(yes);
+  box.button(QMessageBox::No)->setText(no);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  Run(*this, box);
+  return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 TApplication& Application() {

@@ -29,6 +29,10 @@ class TApplication {
   // The plain notice: a box titled Title(), one OK button, no icon, centred on the screen.
   void ShowNotice(const QString& text);
 
+  // The question: a box titled Title(), with the question icon and two buttons whose texts are
+  // yes and no; no is the default button and the answer of Esc. True when yes was chosen.
+  bool Ask(const QString& text, const QString& yes, const QString& no);
+
   // e.what() as the error display shows it: "" stays "", and a full stop follows a last byte
   // that sorts after "." in an unsigned byte compare.
   static std::string ErrorDisplayText(const std::string& message);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
@@ -85,6 +86,18 @@ void TStatusPanel::Fit() {
   if (shown != FText) tip << FText;
   if (!FHint.isEmpty()) tip << FHint;
   setToolTip(tip.join('\n'));
+  setAccessibleDescription(toolTip());
+}
+
+void TStatusPanel::SetAlarm(bool alarm) {
+  FAlarm = alarm;
+  if (!alarm) {
+    setPalette(QPalette());  // nothing of its own: the window's colours again
+    return;
+  }
+  QPalette colours = palette();
+  colours.setColor(foregroundRole(), QColor(0xC0, 0, 0));
+  setPalette(colours);
 }
 
 namespace {

@@ -44,8 +44,12 @@ class TStatusPanel : public QLabel {
   // The whole text, as set; text() is what is shown.
   const QString& SimpleText() const { return FText; }
   void SetSimpleText(const QString& text);
-  // More to say in the tooltip, after the whole text when that is cut; "" for nothing.
+  // More to say in the tooltip, after the whole text when that is cut; "" for nothing. The
+  // tooltip is the accessible description too, so that a screen reader says it.
   void SetHint(const QString& hint);
+  // An alarm is shown in red (the text itself must say what is wrong: colour is no message).
+  void SetAlarm(bool alarm);
+  bool Alarm() const { return FAlarm; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -54,6 +58,7 @@ class TStatusPanel : public QLabel {
  private:
   void Fit();
   QString FText, FHint;
+  bool FAlarm = false;
 };
 
 // For every button (QPushButton) of window at the time of the call.
