@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "platform/classes/TempFileName.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +88,8 @@ TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
     WriteFileBytes(target.string(), std::string(5000, 'x'));
     FAIL() << "no error";
   } catch (const EWriteError& e) {
-    EXPECT_STREQ(e.what(), "Stream write error");
+    // The platform's text, with the file as named and the system's reason around it.
+    EXPECT_EQ(e.what(), target.string() + ": Stream write error: " + SysErrorMessage(EFBIG));
   }
   EXPECT_EQ(ReadFileBytes(target.string()), "old");
   EXPECT_EQ(FilesIn(), 1);

@@ -94,4 +94,8 @@ std::string UserApplicationFolder(const std::string& name) {
   return UserConfigFolder() + folder + '/';
 }
 
-std::string SysErrorMessage(int errorNumber) { return std::strerror(errorNumber); }
+std::string SysErrorMessage(int errorNumber) {
+  if (errorNumber == kNotRegularFileError) return "Not a regular file";
+  if (errorNumber == kFileTooLargeError) return "File too large";
+  return std::strerror(errorNumber);
+}

@@ -48,5 +48,13 @@ std::string UserConfigFolder();
 std::string UserApplicationFolder(const std::string& name);
 
 // The system's text for an error code, e.g. "No such file or directory": an errno value on
-// POSIX systems, a GetLastError() one on Windows.
+// POSIX systems, a GetLastError() one on Windows; and for this program's own codes below.
 std::string SysErrorMessage(int errorNumber);
+
+// Error codes of this program's own, which no system gives (both are negative), for the file
+// calls that take only what a file of data is:
+// the file is something other than a regular file (a named pipe, a device, a socket), which
+// is neither read (it may never end, or wait for ever) nor replaced: "Not a regular file".
+inline constexpr int kNotRegularFileError = -2;
+// the file holds more than the read of it takes: "File too large".
+inline constexpr int kFileTooLargeError = -3;
