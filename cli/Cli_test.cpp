@@ -495,6 +495,38 @@ TEST_F(CliTest, AKilledReadOfStandardInputLeavesNoCopyBehind) {
   }
 }
 
+// A NUL byte ends the list's text: every face says so, and a checked export refuses the cut list.
+TEST_F(CliTest, ANulByteThatCutsTheListIsNeverSilent) {
+  const std::string rest = "3,AYVA,KG,1003,,500,1,1\r\n";
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,0\r\n" + std::string(1, '\0') +
+                     rest);
+  const std::string finding = "line 3: error: a NUL byte ends the list here: nothing after it is "
+                              "read (" + std::to_string(rest.size()) + " bytes)\n";
+  const TRun check = Run({"check", "list.csv"});
+  EXPECT_EQ(check.status, 2);
+  EXPECT_EQ(check.out, finding + "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)\n");
+
+  WriteFileBytes((work / "PLUDAT").string(), "old");
+  const TRun checked = Run({"export", "--check", "list.csv"});
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.err, finding + "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)\n"
+                         "kelvaro-cli: the list has errors: PLUDAT is not written\n");
+  EXPECT_EQ(Pludat(), "old");
+
+  // Plain export writes what was read, as ever, and says what it left out; a send records the
+  // error in its counts.
+  WriteGonderBat(kWindows ? "@exit 0\r\n" : "exit 0\n");
+  const TRun sent = Run({"export", "--send", "--wait", "list.csv"});
+  EXPECT_EQ(sent.status, 0);
+  EXPECT_EQ(sent.err, "kelvaro-cli: " + finding);
+  const std::string pludat = Pludat();
+  EXPECT_EQ(std::count(pludat.begin(), pludat.end(), '\n'), 4);  // two PLUs, two lines each
+  const TSendEntry last = Journal().RecentSends(1).at(0);
+  EXPECT_EQ((std::array{last.Send.Plus, last.Send.Errors, last.Send.Warnings}),
+            (std::array{2, 1, 0}));
+}
+
 // A write that fails names the file and gives the system's reason around the platform's text.
 TEST_F(CliTest, AFailedWriteNamesTheFileAndTheReason) {
   SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");

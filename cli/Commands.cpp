@@ -159,6 +159,9 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
         summary = CheckPluList(open.List, open.Fields, [](const TFinding&) {});
       }
       WritePluDat(open.List);
+      // What was read goes out, as ever, but a list cut by a NUL is never cut silently.
+      if (const auto nul = NulByteFinding(open.List); nul && !options.Check)
+        io.Err << "kelvaro-cli: " << FindingLine(*nul) << '\n';
       if (!options.Send) return kExitOk;
       // While the list's file is still there: the journal reads it for its digest.
       started = transfer.Start({open.JournalName(), summary.Plus, summary.Errors(),

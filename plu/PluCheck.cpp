@@ -34,6 +34,7 @@ constexpr std::array<TKindInfo, kFindingKinds> kKinds = {{
     {false, "zero price"},
     {true, "semicolon-separated line"},
     {true, "no PLU"},
+    {true, "NUL byte"},
 }};
 
 const TKindInfo& Info(TFindingKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
@@ -236,6 +237,25 @@ void TPluChecker::Check(const TPluRecordValues& record, const TRecordFindings& e
   if (examined.RepeatAt >= examined.Found.size()) repeated();
 }
 
+namespace {
+
+std::string NulByteText(std::uint64_t bytesAfter) {
+  return "a NUL byte ends the list here: nothing after it is read (" +
+         std::to_string(bytesAfter) + (bytesAfter == 1 ? " byte)" : " bytes)");
+}
+
+}  // namespace
+
+void TPluChecker::CheckTextEnd(const TStringList::TNulEnd& nul) {
+  if (nul.Line > 0) Found(nul.Line, TFindingKind::NulByte, NulByteText(nul.BytesAfter));
+}
+
+std::optional<TFinding> NulByteFinding(const TSdfDataSet& list) {
+  const TStringList::TNulEnd nul = list.NulEnd();
+  if (nul.Line == 0) return std::nullopt;
+  return TFinding{nul.Line, TFindingKind::NulByte, NulByteText(nul.BytesAfter)};
+}
+
 TCheckSummary TPluChecker::Finish() {
   FSummary.Plus = static_cast<int>(FCodes.Size());
   if (FSummary.Plus == 0)
@@ -273,6 +293,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
         for (const auto& [record, examined] : chunk) checker.Check(record, examined);
         chunk.clear();
       });
+  checker.CheckTextEnd(list.NulEnd());
   return checker.Finish();
 }
 

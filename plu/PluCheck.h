@@ -21,6 +21,8 @@
 //                                       the item in two
 //   error    no PLU                     the list holds no line with a product code (it is
 //                                       empty, or blank lines only): nothing worth sending
+//   error    NUL byte                   a NUL ends the list's text: nothing after it is read,
+//                                       so the lines after it never reach the scales
 //   warning  zero price                 only zeros: the scale would sell it for nothing
 //   warning  empty name                 the scale gets 17 blanks
 //   warning  name longer than 17 bytes  the scale gets its first 17 bytes
@@ -31,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +47,8 @@ inline constexpr char kPluCheckRulesText[] =
     "line that looks like a title line; a line of fewer than 8 fields; an empty or repeated\n"
     "product code (compared trimmed); a product code, price or flag that is not a whole\n"
     "number; a negative price; a TAB inside the name, product code, price or flag; a list\n"
-    "with no PLU (empty, or blank lines only). Its warnings: a price of zero (the scale would\n"
+    "with no PLU (empty, or blank lines only); a NUL byte, which ends the list (nothing after\n"
+    "it is read). Its warnings: a price of zero (the scale would\n"
     "sell for nothing); an empty name; a name longer than 17 bytes (the scale gets the first\n"
     "17); a name in non-ASCII UTF-8 (the scales take single-byte text).\n";
 
@@ -65,8 +69,9 @@ enum class TFindingKind {
   ZeroPrice,
   SemicolonSeparated,
   NoPlu,
+  NulByte,
 };
-inline constexpr std::size_t kFindingKinds = 16;
+inline constexpr std::size_t kFindingKinds = 17;
 
 bool IsError(TFindingKind kind);
 // The kind's name for people, as the summary lists it ("repeated product code").
@@ -123,6 +128,9 @@ class TPluChecker {
   // examined is ExamineRecord(record).
   void Check(const TPluRecordValues& record, const TRecordFindings& examined);
   void Check(const TPluRecordValues& record) { Check(record, ExamineRecord(record)); }
+  // The rule of the text's end: a NUL byte that cut it (TFixedFormatDataSet::NulEnd; a line of
+  // 0: none). REQUIRES: after every Check.
+  void CheckTextEnd(const TStringList::TNulEnd& nul);
   // The rules of the whole list, then the summary of everything found. Call once, last.
   TCheckSummary Finish();
 
@@ -143,6 +151,10 @@ class TPluChecker {
 // Raises whatever the dataset raises during the walk.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report);
+
+// The finding of a NUL byte that ended list's text, for a face that reports it without running
+// the whole check (a plain export); nullopt when no NUL ended it.
+std::optional<TFinding> NulByteFinding(const TSdfDataSet& list);
 
 // "line 3: error: no product code"; for the whole list, "error: the list holds no PLU: ...".
 std::string FindingLine(const TFinding& finding);

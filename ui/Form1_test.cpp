@@ -182,6 +182,42 @@ TEST_F(Form1Test, ReloadOfAFileThatCannotBeReadShowsTheErrorAndDisablesTheSend) 
   EXPECT_FALSE(Form1().Button2().isEnabled());
 }
 
+// Settings that are there but cannot be read are an error, not the default list "PLU.CSV".
+TEST_F(Form1Test, ReloadWithSettingsThatCannotBeReadShowsTheErrorAndLoadsNothing) {
+  Write("PLU.CSV", kList);  // the default, which must not be taken instead
+  SaveDy(Write("good.csv", kList));
+  Reload();
+  ASSERT_TRUE(Form1().SdfDataSet1.Active());
+  shown.clear();
+  {
+#ifdef _WIN32
+    const UnreadableFile heldWithoutSharing(ini);  // Windows's way to shut readers out
+#else
+    if (::geteuid() == 0) {
+      fs::remove(ini);
+      fs::create_symlink("/proc/self/mem", ini);  // a file even root cannot read from the start
+    } else {
+      fs::permissions(ini, fs::perms::none);
+    }
+#endif
+    Reload();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
+  EXPECT_TRUE(shown[0].Text.startsWith(QString::fromStdString("Cannot open file \"" + ini + "\". ")))
+      << shown[0].Text.toStdString();
+  EXPECT_FALSE(Form1().SdfDataSet1.Active());
+  EXPECT_FALSE(Form1().Button2().isEnabled());
+  EXPECT_EQ(Form1().StatusText().SimpleText(), "");
+}
+
+// A NUL byte cuts the list: the reload counts it among the errors and marks its line.
+TEST_F(Form1Test, ReloadCountsANulByteThatCutsTheListAsAnError) {
+  Write("PLU.CSV", kList + std::string(1, '\0') + "3,AYVA,KG,1003,,500,1,1\r\n");
+  Reload();
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString::fromUtf8("2 PLU · 1 hata · 0 uyarı"));
+}
+
 TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
   const std::string list = Write("PLU.CSV", kList);
   SaveDy(list);
