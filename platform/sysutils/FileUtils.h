@@ -32,8 +32,10 @@ std::string InDirectory(const std::string& dir, const std::string& name);
 bool DirectoryIsWritable(const std::string& dir);
 
 // Creates the directory dir and every missing parent, each with mode 0700 (less the umask): a
-// folder of the user's own (on Windows with the rights its parent passes on). True when dir
-// exists as a directory afterwards.
+// folder of the user's own (on Windows with the rights its parent passes on). Each folder made
+// is flushed to the disk in its parent (POSIX: fsync of the parent), so that a file then
+// flushed inside it is not lost with its folder in a power cut. True when dir exists as a
+// directory afterwards.
 bool ForceDirectories(const std::string& dir);
 
 // The user's own configuration folder, ending in '/': $XDG_CONFIG_HOME when it is an absolute
