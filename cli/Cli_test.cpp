@@ -383,15 +383,15 @@ TEST_F(CliTest, SettingsThatCannotBeReadAreAnErrorNotTheDefault) {
   fs::create_directory(ini);
   expectRefused("a folder", FaultText(TFault::IsADirectory));
   fs::remove(ini);
-  if (!kWindows) {
-    // Neither waits for ever nor reads without end.
-    ASSERT_EQ(::mkfifo(ini.string().c_str(), 0600), 0);
-    expectRefused("a named pipe", "Not a regular file");
-    fs::remove(ini);
-    fs::create_symlink("/dev/zero", ini);
-    expectRefused("a link to /dev/zero", "Not a regular file");
-    fs::remove(ini);
-  }
+#ifndef _WIN32
+  // Neither waits for ever nor reads without end.
+  ASSERT_EQ(::mkfifo(ini.string().c_str(), 0600), 0);
+  expectRefused("a named pipe", "Not a regular file");
+  fs::remove(ini);
+  fs::create_symlink("/dev/zero", ini);
+  expectRefused("a link to /dev/zero", "Not a regular file");
+  fs::remove(ini);
+#endif
   EXPECT_EQ(Run({"config"}).out, "PLU.CSV\n");  // missing again: the default
 }
 
@@ -399,6 +399,7 @@ TEST_F(CliTest, SettingsThatCannotBeReadAreAnErrorNotTheDefault) {
 // read without end, and neither is replaced by a file (as root, a link to /dev/null would be).
 TEST_F(CliTest, OnlyRegularFilesAreReadOrReplaced) {
   SKIP_ON_WINDOWS("a test cannot make a named pipe or a link to a device there");
+#ifndef _WIN32
   WriteGonderBat("exit 0\n");
   ASSERT_EQ(Run({"export", "--send", "--wait", "PLU.CSV"}).status, 0);
   const fs::path journal = dir / "bin" / "Gonderim.log";
@@ -451,11 +452,13 @@ TEST_F(CliTest, OnlyRegularFilesAreReadOrReplaced) {
     fs::remove(c.path);
     if (fs::exists(aside)) fs::rename(aside, c.path);
   }
+#endif
 }
 
 // The private copy of standard input has no name that a killed run could leave behind.
 TEST_F(CliTest, AKilledReadOfStandardInputLeavesNoCopyBehind) {
   SKIP_ON_WINDOWS("the system removes the copy with its last handle there, and no test kills");
+#ifndef _WIN32
   const fs::path temp = dir / "tmp";
   fs::create_directory(temp);
   for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
@@ -493,6 +496,7 @@ TEST_F(CliTest, AKilledReadOfStandardInputLeavesNoCopyBehind) {
     EXPECT_TRUE(fs::is_empty(temp)) << "signal " << signal;
     for (const auto& left : fs::directory_iterator(temp)) fs::remove(left.path());
   }
+#endif
 }
 
 // A NUL byte ends the list's text: every face says so, and a checked export refuses the cut list.

@@ -82,8 +82,8 @@ const std::string kListText =
     "configured list: the path in Ayarlar.ini (see config), by default PLU.CSV in the\n"
     "current directory. A list larger than " +
     kLimit +
-    ", or a device such as /dev/zero, is\n"
-    "refused.\n";
+    ", a device such as /dev/zero or a named\n"
+    "pipe is refused. A settings file that is there but cannot be read is an error.\n";
 
 // The statuses of cli/Commands.h.
 const std::string kExitStatusText =
@@ -96,10 +96,11 @@ const std::string kExitStatusText =
     "  4  the list cannot be read: no such file, no configured list, a device, larger than\n"
     "     " +
     kLimit +
-    ", or not enough memory; for history and diff, also the journal, and for\n"
-    "     diff the copy of the last send's PLUDAT (not kept, missing or damaged)\n"
+    ", or not enough memory; Ayarlar.ini that is there but cannot be read; for\n"
+    "     history and diff, also the journal, and for diff the copy of the last send's\n"
+    "     PLUDAT (not kept, missing or damaged)\n"
     "  5  a file cannot be written: PLUDAT (the old one stays as it was), Ayarlar.ini, or\n"
-    "     the standard output\n"
+    "     the standard output; also one that is not a regular file (never replaced)\n"
     "  6  usage error: an unknown command or option, a missing or an extra argument\n"
     "  7  export --send --wait: gonder.bat started but failed: an exit status other than 0,\n"
     "     a signal, or an end that could not be learnt\n"

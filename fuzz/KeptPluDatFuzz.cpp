@@ -1,16 +1,29 @@
 // The diff's reading of a kept "PLUDAT" on any bytes: a file it takes is exactly what the
-// export writes for its items, a file set against itself changes nothing, and the changes
-// between two files are about the codes that each holds.
+// export writes for its items (where the items are values the export can write: trimmed, no
+// TAB inside, the name filled with blanks), a file set against itself changes nothing, and the
+// changes between two files are about the codes that each holds.
 //
 // Input: a separator byte, then the sent file, the separator, and the next file
 // ("|sent|next").
 #include <set>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/sysutils/StrUtils.h"
 #include "plu/PluDiff.h"
 #include "plu/PluExport.h"
 
 namespace {
+
+// A value as the export writes it: what the list gives, trimmed; a TAB inside would split it.
+bool Written(std::string_view value) {
+  return TrimView(value) == value && value.find('\t') == std::string_view::npos;
+}
+
+bool WrittenName(std::string_view name) {
+  std::string filled(TrimView(name));
+  filled.resize(kPluNameLength, ' ');
+  return filled == name && name.find('\t') == std::string_view::npos;
+}
 
 // The codes of a file the reader takes; false when it refuses the file.
 bool CodesOf(std::string_view bytes, std::set<std::string>& codes) {
@@ -37,13 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     std::string rebuilt;
+    bool canWrite = true;
     for (const TPluDatItem& item : items) {
       Require(item.Name.size() == kPluNameLength, "a name item is 17 bytes", item.Name);
+      canWrite = canWrite && Written(item.Code) && Written(item.Price) && Written(item.Flag) &&
+                 WrittenName(item.Name);
       AppendPriceLine(rebuilt, item.Code, item.Price, item.Flag);
       AppendNameLine(rebuilt, item.Code, item.Name);
     }
-    Require(rebuilt == bytes, "a file read is what the export writes for its items", bytes,
-            rebuilt);
+    if (canWrite)
+      Require(rebuilt == bytes, "a file read is what the export writes for its items", bytes,
+              rebuilt);
     Require(DiffPluDat(bytes, bytes).empty(), "a file against itself changes nothing", bytes);
   }
 

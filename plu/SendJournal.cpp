@@ -332,7 +332,7 @@ std::vector<TSendEntry> TSendJournal::Sends() const {
   const std::string path = JournalPath();
   std::error_code error;
   if (!fs::exists(path, error)) return {};
-  const std::string text = ReadFileBytes(path);
+  const std::string text = ReadFileBytes(path, kMaxJournalBytes);
   std::vector<TSendEntry> entries;
   std::unordered_map<std::string, std::size_t> byId;
   for (std::size_t start = 0; start < text.size();) {
@@ -379,7 +379,9 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
   if (!FileExists(path))
     throw ESendJournalError(
         Format("The PLUDAT of the last send (%s) is missing: %s", send.Time.c_str(), path.c_str()));
-  std::string bytes = ReadFileBytes(path);
+  // A copy larger than its send's PLUDAT is damaged: it is not read to its end.
+  std::string bytes = ReadFileBytes(
+      path, send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize);
   if (Sha256Hex(bytes) != send.PluDatSha256)
     throw ESendJournalError(
         Format("The PLUDAT of the last send (%s) is damaged: %s", send.Time.c_str(), path.c_str()));
