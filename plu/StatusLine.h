@@ -23,6 +23,10 @@ std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& t
 // after the rest: "... · günlüğe yazılamadı" (to the journal); the errors go into its tooltip.
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
                            bool journalFailed);
+// After a send whose "PLUDAT" could not be written: "PLUDAT yazılamadı · " and the error's
+// text, which names the file and gives the system's reason ("PLUDAT: Stream write error: No
+// space left on device"); the tooltip gives the error whole.
+std::string PluDatFailedStatusText(const std::string& error);
 // The status line's tooltip after a send: TransferOutputText, then each journal error, decoded
 // as the window decodes the list. "" when there is neither.
 std::string SendHintText(const TLaunchReport& transfer,

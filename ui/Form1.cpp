@@ -153,6 +153,7 @@ void TForm1::Button2Click() {
   try {
     WritePluDat(SdfDataSet1, kPluDatFile);
   } catch (const std::exception& e) {
+    SetStatus(PluDatFailedStatusText(e.what()), e.what());
     Application().HandleException(e);
     return;
   }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -365,6 +366,31 @@ TEST_F(Form1Test, SendThatCannotWritePluDatShowsTheErrorAndKeepsTheButton) {
   EXPECT_TRUE(Form1().Button2().isEnabled());
   EXPECT_TRUE(fs::is_directory(dir / "PLUDAT"));
   EXPECT_FALSE(fs::exists(dir / "ran_in"));  // the transfer did not start
+  // The status line says it too, with the file and the reason, whole in its tooltip (the
+  // message box closes the sentence with a full stop).
+  const QString error = shown[0].Text.chopped(1);
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString::fromUtf8("PLUDAT yazılamadı · ") + error);
+  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(error)) << error.toStdString();
+}
+
+// A write cut short (a full disk) names the file and gives the system's reason.
+TEST_F(Form1Test, SendThatRunsOutOfRoomNamesTheFileAndTheReason) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
+  Write("PLU.CSV", kList);
+  WriteGonderBat();
+  Write("PLUDAT", "old");
+  Reload();
+  {
+    const FileSizeLimit fullDisk(64);
+    Send();
+  }
+  const std::string error = "PLUDAT: Stream write error: " + SysErrorMessage(EFBIG);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text.toStdString(), error + ".");
+  EXPECT_EQ(Form1().StatusText().SimpleText().toStdString(), "PLUDAT yazılamadı · " + error);
+  EXPECT_TRUE(Form1().StatusText().toolTip().toStdString().ends_with(error));
+  EXPECT_EQ(ReadFileBytes("PLUDAT"), "old");
+  EXPECT_FALSE(fs::exists(dir / "ran_in"));
 }
 
 TEST_F(Form1Test, PricesShowWithTheLocalesSeparatorAndBadOnesAreMarked) {
