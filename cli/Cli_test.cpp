@@ -344,7 +344,8 @@ TEST_F(CliTest, UnwritableSettingsFileFails) {
   fs::create_directory(dir / "bin" / "Ayarlar.ini");
   const TRun run = Run({"config", "set", "x.csv"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err.rfind("kelvaro-cli: Unable to write to", 0), 0u) << run.err;
+  EXPECT_EQ(run.err, "kelvaro-cli: Unable to write to " + (dir / "bin" / "Ayarlar.ini").string() +
+                         ": " + FaultText(TFault::IsADirectory) + "\n");
 }
 
 // Settings that are there but cannot be read must not quietly give the default list: the
@@ -432,7 +433,8 @@ TEST_F(CliTest, OnlyRegularFilesAreReadOrReplaced) {
        "kelvaro-cli: Cannot create file \"" + pipe.string() + notRegular},
       {"Ayarlar.ini as a link to a named pipe", dir / "bin" / "Ayarlar.ini", pipe,
        {"config", "set", "x.csv"}, 5,
-       "kelvaro-cli: Unable to write to " + (dir / "bin" / "Ayarlar.ini").string() + "\n"},
+       "kelvaro-cli: Unable to write to " + (dir / "bin" / "Ayarlar.ini").string() +
+           ": Not a regular file\n"},
   };
   for (const auto& c : cases) {
     const fs::path aside = c.path.string() + ".aside";

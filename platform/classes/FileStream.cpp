@@ -12,20 +12,22 @@ namespace {
 constexpr std::size_t kWriteChunk = 1 << 20;
 
 [[noreturn]] void RaiseOpen(const std::string& path, int err) {
-  throw EFOpenError(Format("Cannot open file \"%s\". %s", ExpandFileName(path).c_str(),
-                           SysErrorMessage(err).c_str()));
+  const std::string reason = SysErrorMessage(err);
+  throw EFOpenError(
+      Format("Cannot open file \"%s\". %s", ExpandFileName(path).c_str(), reason.c_str()), reason);
 }
 
 [[noreturn]] void RaiseCreate(const std::string& fullPath, int err) {
-  throw EFCreateError(
-      Format("Cannot create file \"%s\". %s", fullPath.c_str(), SysErrorMessage(err).c_str()));
+  const std::string reason = SysErrorMessage(err);
+  throw EFCreateError(Format("Cannot create file \"%s\". %s", fullPath.c_str(), reason.c_str()),
+                      reason);
 }
 
 }  // namespace
 
 [[noreturn]] void RaiseWriteError(const std::string& name, int err) {
-  throw EWriteError(
-      Format("%s: Stream write error: %s", name.c_str(), SysErrorMessage(err).c_str()));
+  const std::string reason = SysErrorMessage(err);
+  throw EWriteError(Format("%s: Stream write error: %s", name.c_str(), reason.c_str()), reason);
 }
 
 namespace {

@@ -12,7 +12,14 @@
 
 class EStreamError : public Exception {
  public:
-  using Exception::Exception;
+  // reason: the system's text for what went wrong ("No space left on device"), which the
+  // message already ends with; "" when there is none.
+  explicit EStreamError(std::string message, std::string reason = {})
+      : Exception(std::move(message)), FReason(std::move(reason)) {}
+  const std::string& Reason() const noexcept { return FReason; }
+
+ private:
+  std::string FReason;
 };
 // "Cannot open file \"%s\". %s": full path, then the system's text for the error.
 class EFOpenError : public EStreamError {
