@@ -212,6 +212,27 @@ TEST_F(Form1Test, ReloadWithSettingsThatCannotBeReadShowsTheErrorAndLoadsNothing
   EXPECT_EQ(Form1().StatusText().SimpleText(), "");
 }
 
+// A named pipe or a device named as the list is refused by name; the reload never waits for
+// a writer or reads without end.
+TEST_F(Form1Test, ReloadOfAListThatIsNoRegularFileShowsTheErrorAndLoadsNothing) {
+  SKIP_ON_WINDOWS("a test cannot make a named pipe or a link to a device there");
+#ifndef _WIN32
+  const std::string pipe = (dir / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.csv");
+  for (const std::string& list : {pipe, (dir / "zero.csv").string()}) {
+    SaveDy(list);
+    shown.clear();
+    Reload();
+    ASSERT_EQ(shown.size(), 1u) << list;
+    EXPECT_EQ(shown[0].Text.toStdString(),
+              "Cannot open file \"" + list + "\". Not a regular file.");
+    EXPECT_FALSE(Form1().SdfDataSet1.Active()) << list;
+    EXPECT_FALSE(Form1().Button2().isEnabled()) << list;
+  }
+#endif
+}
+
 // A NUL byte cuts the list: the reload counts it among the errors and marks its line.
 TEST_F(Form1Test, ReloadCountsANulByteThatCutsTheListAsAnError) {
   Write("PLU.CSV", kList + std::string(1, '\0') + "3,AYVA,KG,1003,,500,1,1\r\n");
