@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -345,7 +348,213 @@ TEST_F(CliTest, UnwritableSettingsFileFails) {
   fs::create_directory(dir / "bin" / "Ayarlar.ini");
   const TRun run = Run({"config", "set", "x.csv"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err.rfind("kelvaro-cli: Unable to write to", 0), 0u) << run.err;
+  EXPECT_EQ(run.err, "kelvaro-cli: Unable to write to " + (dir / "bin" / "Ayarlar.ini").string() +
+                         ": " + FaultText(TFault::IsADirectory) + "\n");
+}
+
+// Settings that are there but cannot be read must not quietly give the default list: the
+// command says which file and why, and exports nothing. A missing file still gives "PLU.CSV".
+TEST_F(CliTest, SettingsThatCannotBeReadAreAnErrorNotTheDefault) {
+  const fs::path ini = dir / "bin" / "Ayarlar.ini";
+  ASSERT_EQ(Run({"config", "set", "shop/REAL.CSV"}).status, 0);
+  const std::string named = "kelvaro-cli: Cannot open file \"" + ini.string() + "\". ";
+  const auto expectRefused = [&](const std::string& what, const std::string& reason) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export"}, {"config"}, {"check"}}) {
+      const TRun run = Run(args);
+      EXPECT_EQ(run.status, 4) << what << ", " << args[0];
+      EXPECT_EQ(run.err, named + reason + "\n") << what << ", " << args[0];
+      EXPECT_EQ(run.out, "") << what << ", " << args[0];
+    }
+    EXPECT_FALSE(fs::exists(work / "PLUDAT")) << what;
+  };
+
+  // Unreadable for the account that runs: as root the runs are made as nobody.
+  {
+#ifdef _WIN32
+    const UnreadableFile locked(ini);  // held without sharing: Windows's way to shut readers out
+    expectRefused("a file held without sharing", SysErrorMessage(ERROR_SHARING_VIOLATION));
+#else
+    fs::permissions(ini, fs::perms::none);
+    fs::remove(dir / "err");  // the run's error file, made anew by the account that runs
+    AllowEveryone(dir);
+    AllowEveryone(work);
+    AllowEveryone(dir / "bin");
+    const WithoutRootRights nobody;
+    expectRefused("a file the account may not read", FaultText(TFault::AccessDenied));
+#endif
+  }
+  fs::remove(ini);
+  fs::create_directory(ini);
+  expectRefused("a folder", FaultText(TFault::IsADirectory));
+  fs::remove(ini);
+#ifndef _WIN32
+  // Neither waits for ever nor reads without end.
+  ASSERT_EQ(::mkfifo(ini.string().c_str(), 0600), 0);
+  expectRefused("a named pipe", "Not a regular file");
+  fs::remove(ini);
+  fs::create_symlink("/dev/zero", ini);
+  expectRefused("a link to /dev/zero", "Not a regular file");
+  fs::remove(ini);
+#endif
+  EXPECT_EQ(Run({"config"}).out, "PLU.CSV\n");  // missing again: the default
+}
+
+// Only regular files are read or replaced: a named pipe never holds a command, a device is not
+// read without end, and neither is replaced by a file (as root, a link to /dev/null would be).
+TEST_F(CliTest, OnlyRegularFilesAreReadOrReplaced) {
+  SKIP_ON_WINDOWS("a test cannot make a named pipe or a link to a device there");
+#ifndef _WIN32
+  WriteGonderBat("exit 0\n");
+  ASSERT_EQ(Run({"export", "--send", "--wait", "PLU.CSV"}).status, 0);
+  const fs::path journal = dir / "bin" / "Gonderim.log";
+  const fs::path copy = dir / "bin" / "Gonderilen" / Journal().RecentSends(1).at(0).Send.Copy;
+  const fs::path pipe = work / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.string().c_str(), 0600), 0);
+  const std::string notRegular = "\". Not a regular file\n";
+  const struct {
+    const char* what;
+    fs::path path;
+    fs::path linkTo;  // empty: a named pipe in its place
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"the journal as a named pipe", journal, {}, {"history"}, 4,
+       "kelvaro-cli: Cannot open file \"" + journal.string() + notRegular},
+      {"the journal as a link to /dev/zero", journal, "/dev/zero", {"diff", "PLU.CSV"}, 4,
+       "kelvaro-cli: Cannot open file \"" + journal.string() + notRegular},
+      {"the kept copy as a named pipe", copy, {}, {"diff", "PLU.CSV"}, 4,
+       "kelvaro-cli: Cannot open file \"" + copy.string() + notRegular},
+      {"the kept copy as a link to /dev/zero", copy, "/dev/zero", {"diff", "PLU.CSV"}, 4,
+       "kelvaro-cli: Cannot open file \"" + copy.string() + notRegular},
+      {"the list as a named pipe", work / "list.csv", {}, {"check", "list.csv"}, 4,
+       "kelvaro-cli: \"" + (work / "list.csv").string() +
+           "\" is a named pipe, not a regular file (give \"-\" and the list on standard input)\n"},
+      {"PLUDAT as a named pipe", work / "PLUDAT", {}, {"export", "PLU.CSV"}, 5,
+       "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() + notRegular},
+      {"PLUDAT as a link to a named pipe", work / "PLUDAT", pipe, {"export", "PLU.CSV"}, 5,
+       "kelvaro-cli: Cannot create file \"" + pipe.string() + notRegular},
+      {"Ayarlar.ini as a link to a named pipe", dir / "bin" / "Ayarlar.ini", pipe,
+       {"config", "set", "x.csv"}, 5,
+       "kelvaro-cli: Unable to write to " + (dir / "bin" / "Ayarlar.ini").string() +
+           ": Not a regular file\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path aside = c.path.string() + ".aside";
+    if (fs::exists(c.path)) fs::rename(c.path, aside);
+    if (c.linkTo.empty())
+      ASSERT_EQ(::mkfifo(c.path.string().c_str(), 0600), 0) << c.what;
+    else
+      fs::create_symlink(c.linkTo, c.path);
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    // Never replaced: the pipe, or the link and the pipe it leads to, stay as they were.
+    EXPECT_TRUE(c.linkTo.empty() ? fs::is_fifo(fs::symlink_status(c.path))
+                                 : fs::is_symlink(fs::symlink_status(c.path)))
+        << c.what;
+    EXPECT_TRUE(fs::is_fifo(pipe)) << c.what;
+    fs::remove(c.path);
+    if (fs::exists(aside)) fs::rename(aside, c.path);
+  }
+#endif
+}
+
+// The private copy of standard input has no name that a killed run could leave behind.
+TEST_F(CliTest, AKilledReadOfStandardInputLeavesNoCopyBehind) {
+  SKIP_ON_WINDOWS("the system removes the copy with its last handle there, and no test kills");
+#ifndef _WIN32
+  const fs::path temp = dir / "tmp";
+  fs::create_directory(temp);
+  for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string program = Program().string(), tmpdir = "TMPDIR=" + temp.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[0], 0);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      if (::chdir(work.string().c_str()) != 0) ::_exit(127);
+      ::putenv(const_cast<char*>(tmpdir.c_str()));
+      ::execl(program.c_str(), program.c_str(), "export", "-", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[0]);
+    const std::string line = "1,ELMA,KG,1001,,1250,1,1\r\n";
+    ASSERT_EQ(::write(fds[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    // Once the copy is open (its descriptor leads into temp/), the run is killed while it
+    // still waits for the rest of its input.
+    const fs::path fds_of = "/proc/" + std::to_string(pid) + "/fd";
+    bool open = false;
+    for (int i = 0; i < 1200 && !open; ++i) {
+      std::error_code error;
+      for (const auto& fd : fs::directory_iterator(fds_of, error))
+        open = open || fs::read_symlink(fd.path(), error).string().rfind(temp.string(), 0) == 0;
+      if (!open) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(open) << "signal " << signal << ": the copy was never opened";
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[1]);
+    EXPECT_TRUE(fs::is_empty(temp)) << "signal " << signal;
+    for (const auto& left : fs::directory_iterator(temp)) fs::remove(left.path());
+  }
+#endif
+}
+
+// A NUL byte ends the list's text: every face says so, and a checked export refuses the cut list.
+TEST_F(CliTest, ANulByteThatCutsTheListIsNeverSilent) {
+  const std::string rest = "3,AYVA,KG,1003,,500,1,1\r\n";
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,0\r\n" + std::string(1, '\0') +
+                     rest);
+  const std::string finding = "line 3: error: a NUL byte ends the list here: nothing after it is "
+                              "read (" + std::to_string(rest.size()) + " bytes)\n";
+  const TRun check = Run({"check", "list.csv"});
+  EXPECT_EQ(check.status, 2);
+  EXPECT_EQ(check.out, finding + "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)\n");
+
+  WriteFileBytes((work / "PLUDAT").string(), "old");
+  const TRun checked = Run({"export", "--check", "list.csv"});
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.err, finding + "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)\n"
+                         "kelvaro-cli: the list has errors: PLUDAT is not written\n");
+  EXPECT_EQ(Pludat(), "old");
+
+  // Plain export writes what was read, as ever, and says what it left out; a send records the
+  // error in its counts.
+  WriteGonderBat(kWindows ? "@exit 0\r\n" : "exit 0\n");
+  const TRun sent = Run({"export", "--send", "--wait", "list.csv"});
+  EXPECT_EQ(sent.status, 0);
+  EXPECT_EQ(sent.err, "kelvaro-cli: " + finding);
+  const std::string pludat = Pludat();
+  EXPECT_EQ(std::count(pludat.begin(), pludat.end(), '\n'), 4);  // two PLUs, two lines each
+  const TSendEntry last = Journal().RecentSends(1).at(0);
+  EXPECT_EQ((std::array{last.Send.Plus, last.Send.Errors, last.Send.Warnings}),
+            (std::array{2, 1, 0}));
+}
+
+// A write that fails names the file and gives the system's reason around the platform's text.
+TEST_F(CliTest, AFailedWriteNamesTheFileAndTheReason) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
+  std::string csv;
+  for (int i = 1; i <= 20000; ++i)
+    csv += std::to_string(i) + ",URUN " + std::to_string(i) + ",KG," + std::to_string(1000 + i) +
+           ",,1250,1,1\r\n";
+  WriteFileBytes((work / "big.csv").string(), csv);
+  WriteFileBytes((work / "PLUDAT").string(), "old");
+  TRun run;
+  {
+    // Inherited by the run: its writes past 64 KiB fail as on a full disk.
+    const FileSizeLimit fullDisk(65536);
+    run = Run({"export", "big.csv"});
+  }
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err, "kelvaro-cli: PLUDAT: Stream write error: " + SysErrorMessage(EFBIG) + "\n");
+  EXPECT_EQ(Pludat(), "old");
 }
 
 TEST_F(CliTest, ShowPrintsTheGridsColumnsWithTheUsersDecimalSeparator) {
@@ -449,7 +658,7 @@ TEST_F(CliTest, CheckPrintsErrorsOnlyAndAtMostALimitOfEachKind) {
             cases[2].out + "kelvaro-cli: the list has errors: PLUDAT is not written\n");
 }
 
-// "-" is standard input, a pipe as well as a file; so is a pipe named by its path.
+// "-" is standard input, a pipe as well as a file.
 TEST_F(CliTest, DashReadsTheListFromStandardInput) {
   WriteFileBytes((work / "list.csv").string(),
                  "1,ELMA AMASYA,KG,1001,,1250,1,1\r\n2,KASAR PEYNIRI TAM YAGLI,KG,1002,,0,1,1\r\n");
@@ -458,8 +667,14 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
   EXPECT_EQ(fromPipe.status, 1);
   EXPECT_EQ(fromPipe.out, fromFile.out);
   EXPECT_EQ(fromPipe.err, "");
-  if (!kWindows)  // no /dev/stdin there
-    EXPECT_EQ(Run({"check", "/dev/stdin"}, "", "list.csv").out, fromFile.out);
+  if (!kWindows) {  // no /dev/stdin there
+    // A pipe by its name is refused ("-" takes it): without a writer it would wait for ever.
+    const TRun byName = Run({"check", "/dev/stdin"}, "", "list.csv");
+    EXPECT_EQ(byName.status, 4);
+    EXPECT_EQ(byName.err,
+              "kelvaro-cli: \"/dev/stdin\" is a named pipe, not a regular file (give \"-\" and the "
+              "list on standard input)\n");
+  }
   EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
 
   ASSERT_EQ(Run({"export", "list.csv"}).status, 0);

@@ -155,8 +155,15 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
         if (summary->Errors() > 0)
           return Fail(io.Err, "the list has errors: PLUDAT is not written", kExitListErrors);
       }
+      // What was read goes out, as ever, but a list cut by a NUL is never cut silently.
+      const std::optional<TFinding> nul =
+          options.Check ? std::nullopt : NulByteFinding(open.List);
+      const auto sayNul = [&] {
+        if (nul) io.Err << "kelvaro-cli: " << FindingLine(*nul) << '\n';
+      };
       if (!options.Send) {
         ExportPluDat(open.List);
+        sayNul();
         return kExitOk;
       }
       // While the list's file is still there: the journal reads it for its digest. Without
@@ -165,6 +172,7 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
       facts.ListPath = open.JournalName();
       facts.ListBytesFile = open.File.FileName();
       started = transfer.Send(open.List, open.Fields, facts, summary);
+      sayNul();
     }
     const std::size_t reported = ReportJournalErrors(io.Err, transfer, 0);
     if (started != TLaunchResult::Started)

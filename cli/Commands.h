@@ -38,9 +38,13 @@ struct TExportOptions {
 // written (the old one then stays as it was): kExitCannotWrite; "gonder.bat" missing or not
 // started: kExitNotSent.
 //
-// A send is recorded in the send journal (TJournaledTransfer) between the write and the
-// start, with the check's counts: without Check the check runs for them alone, its findings
-// unsaid and stopping nothing. Without Wait the command does not wait for "gonder.bat", so its
+// One send at a time per folder: while the "gonder.bat" of an earlier send (of any process)
+// still runs in the current directory, the export is refused, with or without Send, before
+// anything is written: kExitSendRunning (ExportPluDat, TPluSend).
+//
+// A send is made by TPluSend: recorded in the send journal between the write and the start,
+// with the check's counts: without Check the check runs for them alone, its findings unsaid
+// and stopping nothing. Without Wait the command does not wait for "gonder.bat", so its
 // ending is not recorded. With Wait it waits, records the ending and says it: "gonder.bat
 // ended: exit status 0" on Out, or the failure on Err with kExitTransferFailed (another status, a
 // signal, an end that could not be learnt). A journal that cannot be written is a line on

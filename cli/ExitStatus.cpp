@@ -16,13 +16,16 @@ const std::vector<TExitStatus>& ExitStatuses() {
        "the list has errors: check lists them; export --check writes and sends nothing"},
       {kExitNotSent, "PLUDAT is written, but gonder.bat is missing or did not start"},
       {kExitCannotRead,
-       "the list cannot be read: no such file, no configured list, a device, larger than\n" +
+       "the list cannot be read: no such file, no configured list, a device or a named\n"
+       "pipe, larger than " +
            limit +
-           ", or not enough memory; for history and diff, also the journal, and for\n"
-           "diff the copy of the last send's PLUDAT (not kept, missing or damaged)"},
+           ", or not enough memory; Ayarlar.ini is there but cannot\n"
+           "be read; for history and diff, also the journal, and for diff the copy of the\n"
+           "last send's PLUDAT (not kept, missing or damaged)"},
       {kExitCannotWrite,
        "a file cannot be written: PLUDAT (the old one stays as it was), Ayarlar.ini, or\n"
-       "the standard output"},
+       "the standard output; also one that is, or links to, something other than a regular\n"
+       "file (a device, a named pipe), which is never replaced"},
       {kExitUsage, "usage error: an unknown command or option, a missing or an extra argument"},
       {kExitTransferFailed,
        "export --send --wait: gonder.bat started but failed: an exit status other than 0,\n"

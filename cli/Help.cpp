@@ -58,8 +58,8 @@ std::string ListText() {
          "configured list: the path in Ayarlar.ini (see config), by default PLU.CSV in the\n"
          "current directory. A list larger than " +
          ByteSizeText(kMaxListBytes) +
-         ", or a device such as /dev/zero, is\n"
-         "refused.\n";
+         ", a device such as /dev/zero or a named\n"
+         "pipe is refused. A settings file that is there but cannot be read is an error.\n";
 }
 
 std::string ExitStatusText() {

@@ -1,7 +1,6 @@
 #include "cli/ListFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <vector>
 
@@ -41,12 +40,11 @@ TListFile::TListFile(const TListSource& source, std::istream& standardInput,
         throw EListRefused(Quoted(source.Path) + " is larger than " + ByteSizeText(maxBytes) +
                            ": no PLU list is that large");
       return;
-    case fs::file_type::fifo: {
-      std::ifstream pipe(source.Path, std::ios::binary);
-      if (!pipe) return;  // the dataset's open says why
-      Copy(pipe, Quoted(source.Path), maxBytes);
-      return;
-    }
+    case fs::file_type::fifo:
+      // It may have no writer and wait for ever, or give anything; "-" takes a stream.
+      throw EListRefused(Quoted(source.Path) +
+                         " is a named pipe, not a regular file (give \"-\" and the list on "
+                         "standard input)");
     case fs::file_type::character:
     case fs::file_type::block:
     case fs::file_type::socket:
@@ -76,7 +74,7 @@ void TListFile::Copy(std::istream& in, const std::string& what, std::uint64_t ma
     try {
       FCopy->Write({block.data(), got});
     } catch (const EWriteError& e) {
-      throw EListRefused(what + ": no copy can be kept in \"" + FCopy->Path() + "\": " + e.what());
+      throw EListRefused(what + ": no copy can be kept: " + e.what());
     }
   }
   if (in.bad()) throw EListRefused(what + " cannot be read");

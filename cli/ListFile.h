@@ -32,11 +32,12 @@ struct TListSource {
 class TListFile {
  public:
   // A regular file is read by the dataset where it lies, once its size is known to be at most
-  // maxBytes. Standard input and a pipe (a named pipe, "<(...)") are copied first into a
-  // temporary file of this object's own (TTempFile), a block at a time, and refused as soon as
-  // they give more than maxBytes. A device ("/dev/zero", a terminal) is refused: it is no list
-  // and may never end. A file that is missing or cannot be examined is left to the dataset,
-  // which says what is wrong with it.
+  // maxBytes. Standard input is copied first into a temporary file of this object's own
+  // (TTempFile, which leaves nothing behind however the process ends), a block at a time, and
+  // refused as soon as it gives more than maxBytes. A named pipe ("<(...)" among them) or a
+  // device ("/dev/zero", a terminal) is refused: it is no list file, may never end, and a pipe
+  // without a writer would hold the command for ever. A file that is missing or cannot be
+  // examined is left to the dataset, which says what is wrong with it.
   // Raises EListRefused with its reason, and what TTempFile raises.
   TListFile(const TListSource& source, std::istream& standardInput, std::uint64_t maxBytes);
   TListFile(const TListFile&) = delete;

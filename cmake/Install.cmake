@@ -145,6 +145,8 @@ and checks the list for what the scales would take wrongly.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME kelvaro-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# Its static libraries take SHA-256 from libcrypto (dpkg-shlibdeps gives the runtime libssl3).
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS libssl-dev)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "Kelvaro's text datasets: record sets over text files
 Static libraries, headers and a CMake package file for TFixedFormatDataSet

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -9,6 +10,7 @@
 #include "platform/classes/TestFiles.h"
 #include "platform/sysutils/ErrorText.h"
 #include "platform/sysutils/Exception.h"
+#include "platform/sysutils/FileUtils.h"
 
 namespace {
 
@@ -422,7 +424,7 @@ TEST(Editing, FailedWriteBackLeavesTheOldFileWhole) {
     ds.RewriteAndSave();
   });
 
-  EXPECT_EQ(error, "Stream write error");
+  EXPECT_EQ(error, path + ": Stream write error: " + SysErrorMessage(EFBIG));
   EXPECT_EQ(dir.Read("big.csv"), big);
   struct stat st {};
   ::stat(path.c_str(), &st);

@@ -41,6 +41,7 @@ void TFixedFormatDataSet::InternalOpen() {
                                  SysErrorMessage(err).c_str()));
   }
   FTextEndedAtNul = RecordLines.LoadFromFile(FFileName);
+  FNulEnd = RecordLines.NulEnd();
   FLoaded = true;
   // The cursor is open (IsCursorOpen: RecordLength above 0) before the definitions are built,
   // so that the update builds them from the lines just loaded instead of opening the cursor

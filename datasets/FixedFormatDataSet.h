@@ -64,6 +64,9 @@ class TFixedFormatDataSet : public TDataSet {
   // SaveToNewFile to another file writes them, and the lines then belong to that file.
   // True from an open of such a file until then.
   bool TextEndedAtNul() const { return FTextEndedAtNul; }
+  // Where that NUL stands in the file (TStringList::NulEnd): its line and the bytes after it,
+  // which were not read. All 0 when the text did not end at a NUL.
+  TStringList::TNulEnd NulEnd() const { return FNulEnd; }
 
   bool GetFieldData(const TField& field, char* dest) const override;
   void SetFieldData(TField& field, const char* value) override;
@@ -167,5 +170,6 @@ class TFixedFormatDataSet : public TDataSet {
   bool FTrimSpace = true;
   bool FLoaded = false;          // RecordLines came from an open (not from an information query)
   bool FTextEndedAtNul = false;  // see TextEndedAtNul()
+  TStringList::TNulEnd FNulEnd;  // see NulEnd()
   std::size_t FMetaSize = 0;     // hidden header in front of each buffer allocated in this open
 };

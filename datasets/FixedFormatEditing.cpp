@@ -108,4 +108,5 @@ void TFixedFormatDataSet::SaveToNewFile(const std::string& fileName) {
   FFileName = fileName;
   LinesModified_ = false;
   FTextEndedAtNul = false;  // the new file holds every line
+  FNulEnd = {};
 }

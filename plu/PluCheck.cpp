@@ -52,6 +52,9 @@ constexpr TKindRow kKindRows[] = {
      "a TAB inside the name, product code, price or flag"},
     // No line with a product code: nothing worth sending.
     {K::NoPlu, true, "no PLU", "a list with no PLU (empty, or blank lines only)"},
+    // A NUL ends the list's text: nothing after it is read, so the lines after it never reach
+    // the scales.
+    {K::NulByte, true, "NUL byte", "a NUL byte, which ends the list (nothing after it is read)"},
     // Only zeros.
     {K::ZeroPrice, false, "zero price", "a price of zero (the scale would sell for nothing)"},
     // The scale gets 17 blanks.
@@ -314,6 +317,25 @@ void TPluChecker::Check(const TPluRecordValues& record, const TRecordFindings& e
   if (examined.RepeatAt >= examined.Found.size()) repeated();
 }
 
+namespace {
+
+std::string NulByteText(std::uint64_t bytesAfter) {
+  return "a NUL byte ends the list here: nothing after it is read (" +
+         std::to_string(bytesAfter) + (bytesAfter == 1 ? " byte)" : " bytes)");
+}
+
+}  // namespace
+
+void TPluChecker::CheckTextEnd(const TStringList::TNulEnd& nul) {
+  if (nul.Line > 0) Found(nul.Line, TFindingKind::NulByte, NulByteText(nul.BytesAfter));
+}
+
+std::optional<TFinding> NulByteFinding(const TSdfDataSet& list) {
+  const TStringList::TNulEnd nul = list.NulEnd();
+  if (nul.Line == 0) return std::nullopt;
+  return TFinding{nul.Line, TFindingKind::NulByte, NulByteText(nul.BytesAfter)};
+}
+
 TCheckSummary TPluChecker::Finish() {
   FSummary.Plus = static_cast<int>(FCodes.Size());
   if (FSummary.Plus == 0)
@@ -351,6 +373,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
         for (const auto& [record, examined] : chunk) checker.Check(record, examined);
         chunk.clear();
       });
+  checker.CheckTextEnd(list.NulEnd());
   return checker.Finish();
 }
 

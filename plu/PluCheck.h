@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ enum class TFindingKind {
   ZeroPrice,
   SemicolonSeparated,
   NoPlu,
+  NulByte,
   // Not a kind: how many there are. A new kind goes above, with its row in the kind table.
   Count
 };
@@ -99,6 +101,9 @@ class TPluChecker {
   // examined is ExamineRecord(record).
   void Check(const TPluRecordValues& record, const TRecordFindings& examined);
   void Check(const TPluRecordValues& record) { Check(record, ExamineRecord(record)); }
+  // The rule of the text's end: a NUL byte that cut it (TFixedFormatDataSet::NulEnd; a line of
+  // 0: none). REQUIRES: after every Check.
+  void CheckTextEnd(const TStringList::TNulEnd& nul);
   // The rules of the whole list, then the summary of everything found. Call once, last.
   TCheckSummary Finish();
 
@@ -119,6 +124,10 @@ class TPluChecker {
 // Raises whatever the dataset raises during the walk.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report);
+
+// The finding of a NUL byte that ended list's text, for a face that reports it without running
+// the whole check (a plain export); nullopt when no NUL ended it.
+std::optional<TFinding> NulByteFinding(const TSdfDataSet& list);
 
 // "line 3: error: no product code"; for the whole list, "error: the list holds no PLU: ...".
 std::string FindingLine(const TFinding& finding);

@@ -96,6 +96,13 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
       {"a heading below the first line is data",
        kGood + "Sira No,Adi,Birim,UrunKodu,,Fiyati,,Flag\r\n",
        {{2, K::CodeNotWhole}, {2, K::PriceNotWhole}, {2, K::FlagNotWhole}}},
+      // A NUL ends the text: an error on its line, which a NUL that starts a line has alone.
+      {"a NUL that starts a line",
+       kGood + "2,MUZ,KG,1002,,990,1,0\r\n" + std::string(1, '\0') + "3,AYVA,KG,1003,,500,1,1\r\n",
+       {{3, K::NulByte}}},
+      {"a NUL inside a line", kGood + "2,MUZ,KG,1002,,990,1,0" + std::string(1, '\0') + "9\r\n",
+       {{2, K::NulByte}}},
+      {"a NUL first", std::string(1, '\0') + kGood, {{1, K::NulByte}, {0, K::NoPlu}}},
       // Lines end at CR, LF or CR LF, as the list is read.
       {"lines counted as read",
        kGood + "2,A,KG,,,1,1,1\r" + "3,B,KG,1003,,1,1,1\n" + "4,C,KG,,,1,1,1",
@@ -105,6 +112,21 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
     TempDir dir;
     EXPECT_EQ(KindsText(Check(dir, c.csv).Kinds()), KindsText(c.expected)) << c.what;
   }
+}
+
+// The list is cut, never silently: the finding says how much was not read.
+TEST(PluCheck, ANulByteSaysWhereTheListEndsAndHowMuchIsNotRead) {
+  const TempDir dir;
+  const std::string rest = "3,AYVA,KG,1003,,500,1,1\r\n4,MUZ,KG,1004,,990,1,0\r\n";
+  const TChecked checked = Check(dir, kGood + "2,ARMUT,KG,1002,,990,1,0\r\n" +
+                                          std::string(1, '\0') + rest);
+  EXPECT_EQ(checked.Lines(),
+            std::vector<std::string>{"line 3: error: a NUL byte ends the list here: nothing after "
+                                     "it is read (" + std::to_string(rest.size()) + " bytes)"});
+  EXPECT_EQ(checked.summary.Lines, 2);
+  EXPECT_EQ(checked.summary.Plus, 2);
+  EXPECT_EQ(checked.summary.Errors(), 1);
+  EXPECT_EQ(SummaryLine(checked.summary), "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)");
 }
 
 TEST(PluCheck, FindingsShowWhatTheScaleGets) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"
+#include "platform/sysutils/FileUtils.h"
 #include "plu/PluList.h"
 
 namespace fs = std::filesystem;
@@ -156,7 +158,7 @@ TEST_F(PluExportTest, WriteFailureMidWalkKeepsTheOldFileExactly) {
     WritePluDat(list, (dir / "PLUDAT").string());
     FAIL() << "no error";
   } catch (const EWriteError& e) {
-    EXPECT_STREQ(e.what(), "Stream write error");
+    EXPECT_EQ(e.what(), (dir / "PLUDAT").string() + ": Stream write error: " + SysErrorMessage(EFBIG));
   }
   EXPECT_EQ(Pludat(), "old PLUDAT");
   EXPECT_EQ(FilesIn(), 2);

@@ -75,7 +75,8 @@ TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TS
   TakeSendLock(lock, send.PluDatPath, send.Time);
   {
     TSendCopy copy(FJournal, send.Id);
-    TSafeFileWriter writer(send.PluDatPath);
+    // By the name the face gave: a failed write names the file as the operator knows it.
+    TSafeFileWriter writer(facts.PluDatPath);
     MakePluDat(list, [&](std::string_view piece) {
       writer.Write(piece);
       copy.Write(piece);

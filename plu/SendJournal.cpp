@@ -361,7 +361,7 @@ std::vector<TSendEntry> TSendJournal::Sends() const {
   for (const std::string& path : {OldJournalPath(), JournalPath()}) {
     std::error_code error;
     if (!fs::exists(path, error)) continue;
-    text += ReadFileBytes(path);
+    text += ReadFileBytes(path, kMaxJournalBytes);
     if (!text.empty() && text.back() != '\n') text += '\n';
   }
   std::vector<TSendEntry> entries;
@@ -410,7 +410,9 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
   if (!FileExists(path))
     throw ESendJournalError(
         Format("The PLUDAT of the last send (%s) is missing: %s", send.Time.c_str(), path.c_str()));
-  std::string bytes = ReadFileBytes(path);
+  // A copy larger than its send's PLUDAT is damaged: it is not read to its end.
+  std::string bytes = ReadFileBytes(
+      path, send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize);
   if (Sha256Hex(bytes) != send.PluDatSha256)
     throw ESendJournalError(
         Format("The PLUDAT of the last send (%s) is damaged: %s", send.Time.c_str(), path.c_str()));

@@ -63,6 +63,8 @@ inline constexpr char kSendJournalOldFileName[] = "Gonderim.log.1";
 inline constexpr std::uint64_t kJournalRotateBytes = std::uint64_t{8} << 20;
 inline constexpr char kSendCopiesFolderName[] = "Gonderilen/";
 inline constexpr std::size_t kKeptCopies = 10;
+// The journal is read whole up to this size; a larger one is refused unread ("File too large").
+inline constexpr std::uint64_t kMaxJournalBytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t kKeptCopiesBytes = std::uint64_t{100} << 20;
 // What an ending keeps of "gonder.bat"'s output: its last lines, within a size.
 inline constexpr std::size_t kEndingOutputLines = 20;

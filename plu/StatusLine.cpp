@@ -44,6 +44,10 @@ std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& t
          kSeparator + TransferState(transfer);
 }
 
+std::string PluDatFailedStatusText(const std::string& error) {
+  return std::string("PLUDAT yazılamadı") + kSeparator + error;
+}
+
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
                            bool journalFailed) {
   std::string text = SendStatusText(plus, bytes, transfer);

@@ -27,6 +27,10 @@ std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& t
 // after the rest: "... · günlüğe yazılamadı" (to the journal); the errors go into its tooltip.
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
                            bool journalFailed);
+// After a send whose "PLUDAT" could not be written: "PLUDAT yazılamadı · " and the error's
+// text, which names the file and gives the system's reason ("PLUDAT: Stream write error: No
+// space left on device"); the tooltip gives the error whole.
+std::string PluDatFailedStatusText(const std::string& error);
 // Whether the status line after a send tells a failure, to be shown so that it is hard to miss
 // (in red): "gonder.bat" not found, not started, ended with a status other than 0 or by a
 // signal, or a journal that could not be written. Its words already say which.

@@ -1,5 +1,8 @@
 #include "settings/Settings.h"
 
+#include <filesystem>
+
+#include "platform/classes/FileStream.h"
 #include "platform/classes/IniFile.h"
 #include "platform/sysutils/FileUtils.h"
 
@@ -32,6 +35,12 @@ std::string SettingsFolder() {
 std::string SettingsFilePath() { return SettingsFolder() + kFileName; }
 
 std::string ReadCsvPath(const std::string& iniPath) {
+  // The profile reader takes an unreadable file for a missing one: only a missing one may
+  // give the default. A link that leads nowhere counts as missing.
+  std::error_code error;
+  if (std::filesystem::status(iniPath, error).type() == std::filesystem::file_type::not_found)
+    return kDefaultCsvPath;
+  static_cast<void>(ReadFileBytes(iniPath, kMaxSettingsBytes));  // raises why it cannot be read
   return TIniFile(iniPath).ReadString(kSection, kCsvPathKey, kDefaultCsvPath);
 }
 

@@ -9,6 +9,7 @@
 // Each call opens the file, does its one read or write and lets go of it again.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,8 +34,15 @@ std::string ChooseSettingsFolder(const std::string& programFolder, const std::st
 
 // The stored CSV path, as the profile reader gives it (blanks and one pair of enclosing quotes
 // removed, at most 2047 bytes); "" when the key holds nothing; "PLU.CSV" when the file, the
-// section or the key is missing, or the file cannot be read. Never raises.
+// section or the key is missing.
+// A file that is there but cannot be read (its rights, a folder, a named pipe or a device in
+// its place, larger than kMaxSettingsBytes) is an error, not the default, which would quietly
+// take another list: raises EFOpenError ("Cannot open file \"%s\". %s", the file's full path
+// and the reason).
 std::string ReadCsvPath(const std::string& iniPath);
+
+// No settings file is larger; a larger one is refused unread.
+inline constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{1} << 20;
 
 // Stores csvPath as it stands (not tested for existence), creating the file and the section
 // when missing and keeping the rest of the file. When iniPath lies in UserSettingsFolder(),

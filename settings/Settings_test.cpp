@@ -11,6 +11,7 @@
 #include "platform/classes/IniFile.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/sysutils/Environment.h"
+#include "platform/sysutils/TestSystem.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/sysutils/TestSystem.h"
 
@@ -68,7 +69,8 @@ TEST_F(SettingsTest, FailedSaveRaisesWithTheFullPath) {
     WriteCsvPath(target, "x.csv");
     FAIL() << "no error";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + target);
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write to " + target + ": " + FaultText(TFault::NoSuchFolder));
   }
 }
 
@@ -227,6 +229,8 @@ TEST_F(SettingsTest, AUsersFolderThatCannotBeMadeFailsTheSave) {
     WriteCsvPath(target, "x.csv");
     FAIL() << "no error";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + target);
+    // The system's reason follows (a file stands where a folder should be).
+    EXPECT_EQ(std::string(e.what()).rfind("Unable to write to " + target + ": ", 0), 0u)
+        << e.what();
   }
 }

@@ -172,6 +172,7 @@ void TForm1::Button2Click() {
     Application().ShowNotice(QString::fromStdString(e.what()));
     return;
   } catch (const std::exception& e) {
+    SetStatus(PluDatFailedStatusText(e.what()), e.what());
     Application().HandleException(e);
     return;
   }

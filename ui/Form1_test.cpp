@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -187,6 +188,63 @@ TEST_F(Form1Test, ReloadOfAFileThatCannotBeReadShowsTheErrorAndDisablesTheSend) 
   EXPECT_FALSE(Form1().Button2().isEnabled());
 }
 
+// Settings that are there but cannot be read are an error, not the default list "PLU.CSV".
+TEST_F(Form1Test, ReloadWithSettingsThatCannotBeReadShowsTheErrorAndLoadsNothing) {
+  Write("PLU.CSV", kList);  // the default, which must not be taken instead
+  SaveDy(Write("good.csv", kList));
+  Reload();
+  ASSERT_TRUE(Form1().SdfDataSet1.Active());
+  shown.clear();
+  {
+#ifdef _WIN32
+    const UnreadableFile heldWithoutSharing(ini);  // Windows's way to shut readers out
+#else
+    if (::geteuid() == 0) {
+      fs::remove(ini);
+      fs::create_symlink("/proc/self/mem", ini);  // a file even root cannot read from the start
+    } else {
+      fs::permissions(ini, fs::perms::none);
+    }
+#endif
+    Reload();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
+  EXPECT_TRUE(shown[0].Text.startsWith(QString::fromStdString("Cannot open file \"" + ini + "\". ")))
+      << shown[0].Text.toStdString();
+  EXPECT_FALSE(Form1().SdfDataSet1.Active());
+  EXPECT_FALSE(Form1().Button2().isEnabled());
+  EXPECT_EQ(Form1().StatusText().SimpleText(), "");
+}
+
+// A named pipe or a device named as the list is refused by name; the reload never waits for
+// a writer or reads without end.
+TEST_F(Form1Test, ReloadOfAListThatIsNoRegularFileShowsTheErrorAndLoadsNothing) {
+  SKIP_ON_WINDOWS("a test cannot make a named pipe or a link to a device there");
+#ifndef _WIN32
+  const std::string pipe = (dir / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.csv");
+  for (const std::string& list : {pipe, (dir / "zero.csv").string()}) {
+    SaveDy(list);
+    shown.clear();
+    Reload();
+    ASSERT_EQ(shown.size(), 1u) << list;
+    EXPECT_EQ(shown[0].Text.toStdString(),
+              "Cannot open file \"" + list + "\". Not a regular file.");
+    EXPECT_FALSE(Form1().SdfDataSet1.Active()) << list;
+    EXPECT_FALSE(Form1().Button2().isEnabled()) << list;
+  }
+#endif
+}
+
+// A NUL byte cuts the list: the reload counts it among the errors and marks its line.
+TEST_F(Form1Test, ReloadCountsANulByteThatCutsTheListAsAnError) {
+  Write("PLU.CSV", kList + std::string(1, '\0') + "3,AYVA,KG,1003,,500,1,1\r\n");
+  Reload();
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString::fromUtf8("2 PLU · 1 hata · 0 uyarı"));
+}
+
 TEST_F(Form1Test, ReloadOfAListThatVanishesAfterTheExistenceTestSaysSo) {
   const std::string list = Write("PLU.CSV", kList);
   SaveDy(list);
@@ -336,6 +394,31 @@ TEST_F(Form1Test, SendThatCannotWritePluDatShowsTheErrorAndKeepsTheButton) {
   EXPECT_TRUE(Form1().Button2().isEnabled());
   EXPECT_TRUE(fs::is_directory(dir / "PLUDAT"));
   EXPECT_FALSE(fs::exists(dir / "ran_in"));  // the transfer did not start
+  // The status line says it too, with the file and the reason, whole in its tooltip (the
+  // message box closes the sentence with a full stop).
+  const QString error = shown[0].Text.chopped(1);
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString::fromUtf8("PLUDAT yazılamadı · ") + error);
+  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(error)) << error.toStdString();
+}
+
+// A write cut short (a full disk) names the file and gives the system's reason.
+TEST_F(Form1Test, SendThatRunsOutOfRoomNamesTheFileAndTheReason) {
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
+  Write("PLU.CSV", kList);
+  WriteGonderBat();
+  Write("PLUDAT", "old");
+  Reload();
+  {
+    const FileSizeLimit fullDisk(64);
+    Send();
+  }
+  const std::string error = "PLUDAT: Stream write error: " + SysErrorMessage(EFBIG);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text.toStdString(), error + ".");
+  EXPECT_EQ(Form1().StatusText().SimpleText().toStdString(), "PLUDAT yazılamadı · " + error);
+  EXPECT_TRUE(Form1().StatusText().toolTip().toStdString().ends_with(error));
+  EXPECT_EQ(ReadFileBytes("PLUDAT"), "old");
+  EXPECT_FALSE(fs::exists(dir / "ran_in"));
 }
 
 TEST_F(Form1Test, PricesShowWithTheLocalesSeparatorAndBadOnesAreMarked) {

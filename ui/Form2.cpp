@@ -47,7 +47,14 @@ void TForm2::SetCsvPathBytes(const std::string& bytes) {
   ui->Edit1->setText(FPathShown);
 }
 
-void TForm2::FormCreate() { SetCsvPathBytes(ReadCsvPath(FSettingsPath)); }
+void TForm2::FormCreate() {
+  // Settings that cannot be read leave the field empty here; the reload says why.
+  try {
+    SetCsvPathBytes(ReadCsvPath(FSettingsPath));
+  } catch (const std::exception&) {
+    SetCsvPathBytes({});
+  }
+}
 
 void TForm2::Button1Click() {
   if (OpenDialog1.Execute())

@@ -229,10 +229,12 @@ TEST_F(Form2Test, FailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   struct Case {
     std::string ini;
     QString typed;
+    std::string reason;  // the system's, after the path
   } cases[] = {
-      {(dir / "no_such_dir" / "Ayarlar.ini").string(), "liste.csv"},
+      {(dir / "no_such_dir" / "Ayarlar.ini").string(), "liste.csv",
+       ": " + FaultText(TFault::NoSuchFolder)},
       // A line break cannot be stored as one line: refused, the file untouched.
-      {ini, "one\ntwo.csv"},
+      {ini, "one\ntwo.csv", ""},
   };
   WriteFileBytes(ini, "[Settings]\r\nDY=saved.csv\r\n");
   for (const auto& c : cases) {
@@ -244,7 +246,7 @@ TEST_F(Form2Test, FailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
     ASSERT_EQ(shown.size(), 1u) << c.ini;
     EXPECT_EQ(shown[0].Title, "Kelvaro");
     EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(shown[0].Text, QString::fromStdString("Unable to write to " + c.ini + "."));
+    EXPECT_EQ(shown[0].Text, QString::fromStdString("Unable to write to " + c.ini + c.reason + "."));
     EXPECT_TRUE(form.isVisible()) << c.ini;
     EXPECT_EQ(form.CsvPath(), c.typed);
     form.hide();

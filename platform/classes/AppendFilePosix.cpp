@@ -51,8 +51,10 @@ void FlushDirectoryOf(const std::string& path) {
 
 int AppendRecord(const std::string& path, std::string_view record, char lineEnd) {
   // Read access for the look at the last byte. O_APPEND puts every write at the end, whatever
-  // another process did meanwhile.
-  const TFd file(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  // another process did meanwhile. O_NONBLOCK: a named pipe in the journal's place must not
+  // hold the open; it is refused below, and on a regular file the flag means nothing.
+  const TFd file(
+      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
   if (file.Get() < 0) return errno;
   const int fd = file.Get();
   // The lock makes the look at the end, the write and any cut-back one step among appenders.
@@ -60,7 +62,7 @@ int AppendRecord(const std::string& path, std::string_view record, char lineEnd)
     if (errno != EINTR) return errno;
   struct stat st;
   if (::fstat(fd, &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (!S_ISREG(st.st_mode)) return kNotRegularFileError;
   const off_t before = st.st_size;
 
   std::string bytes;

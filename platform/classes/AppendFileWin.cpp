@@ -7,6 +7,7 @@
 
 #include "platform/classes/AppendFile.h"
 #include "platform/sysutils/AnsiText.h"
+#include "platform/sysutils/FileUtils.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int AppendRecord(const std::string& path, std::string_view record, char lineEnd)
     return err;
   }
   const HANDLE h = file.Get();
-  if (::GetFileType(h) != FILE_TYPE_DISK) return ERROR_INVALID_PARAMETER;
+  if (::GetFileType(h) != FILE_TYPE_DISK) return kNotRegularFileError;
   // The lock makes the look at the end, the write and any cut-back one step among appenders;
   // LockFileEx waits for it.
   OVERLAPPED lockAt = At(kLockByte);

@@ -12,14 +12,25 @@ namespace {
 constexpr std::size_t kWriteChunk = 1 << 20;
 
 [[noreturn]] void RaiseOpen(const std::string& path, int err) {
-  throw EFOpenError(Format("Cannot open file \"%s\". %s", ExpandFileName(path).c_str(),
-                           SysErrorMessage(err).c_str()));
+  const std::string reason = SysErrorMessage(err);
+  throw EFOpenError(
+      Format("Cannot open file \"%s\". %s", ExpandFileName(path).c_str(), reason.c_str()), reason);
 }
 
 [[noreturn]] void RaiseCreate(const std::string& fullPath, int err) {
-  throw EFCreateError(
-      Format("Cannot create file \"%s\". %s", fullPath.c_str(), SysErrorMessage(err).c_str()));
+  const std::string reason = SysErrorMessage(err);
+  throw EFCreateError(Format("Cannot create file \"%s\". %s", fullPath.c_str(), reason.c_str()),
+                      reason);
 }
+
+}  // namespace
+
+[[noreturn]] void RaiseWriteError(const std::string& name, int err) {
+  const std::string reason = SysErrorMessage(err);
+  throw EWriteError(Format("%s: Stream write error: %s", name.c_str(), reason.c_str()), reason);
+}
+
+namespace {
 
 // The file's own name, without its directory.
 std::string BaseName(const std::string& path) { return path.substr(ExtractFilePath(path).size()); }
@@ -41,18 +52,18 @@ void* TFileBlock::Room(std::size_t firstSize, std::size_t& room) {
   return FData.get() + FSize;
 }
 
-TFileBlock ReadFileBlock(const std::string& path) {
+TFileBlock ReadFileBlock(const std::string& path, std::uint64_t maxBytes) {
   TFileBlock block;
-  if (const int err = ReadWholeFile(path, block)) RaiseOpen(path, err);
+  if (const int err = ReadWholeFile(path, block, maxBytes)) RaiseOpen(path, err);
   return block;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  const TFileBlock block = ReadFileBlock(path);
+std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
+  const TFileBlock block = ReadFileBlock(path, maxBytes);
   return std::string(block.Data(), block.Size());
 }
 
-TSafeFileWriter::TSafeFileWriter(const std::string& path) {
+TSafeFileWriter::TSafeFileWriter(const std::string& path) : FName(path) {
   const std::string fullPath = ExpandFileName(path);
   if (const int err = ResolveTarget(fullPath, FTarget)) RaiseCreate(fullPath, err);
   const TSysFileFacts facts = InspectTarget(FTarget);
@@ -113,17 +124,17 @@ void TSafeFileWriter::WriteOut(std::string_view bytes) {
   // In place the old content goes only when the new starts to replace it: a failure before
   // (in building what is to be written) leaves the file as it was.
   if (FInPlace && !FEmptied) {
-    if (FFile.Truncate() != 0) throw EWriteError("Stream write error");
+    if (const int err = FFile.Truncate()) RaiseWriteError(FName, err);
     FEmptied = true;
   }
-  if (FFile.Write(bytes.data(), bytes.size()) != 0) throw EWriteError("Stream write error");
+  if (const int err = FFile.Write(bytes.data(), bytes.size())) RaiseWriteError(FName, err);
 }
 
 void TSafeFileWriter::Commit() {
   Flush();
   // Without the flush a power cut soon after the rename can leave an empty or partial file
   // under the target's name, the very thing the replace is there to prevent.
-  if (FFile.FlushToDisk() != 0) throw EWriteError("Stream write error");
+  if (const int err = FFile.FlushToDisk()) RaiseWriteError(FName, err);
   if (!FInPlace) {
     if (const int err = FFile.MoveOver(FTarget, [this] { return NextTempName(); }))
       RaiseCreate(FTarget, err);

@@ -1,6 +1,7 @@
 // Reading a file whole and writing one safely, with the platform's stream errors.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,7 +12,14 @@
 
 class EStreamError : public Exception {
  public:
-  using Exception::Exception;
+  // reason: the system's text for what went wrong ("No space left on device"), which the
+  // message already ends with; "" when there is none.
+  explicit EStreamError(std::string message, std::string reason = {})
+      : Exception(std::move(message)), FReason(std::move(reason)) {}
+  const std::string& Reason() const noexcept { return FReason; }
+
+ private:
+  std::string FReason;
 };
 // "Cannot open file \"%s\". %s": full path, then the system's text for the error.
 class EFOpenError : public EStreamError {
@@ -23,11 +31,14 @@ class EFCreateError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
-// "Stream write error": the system took fewer bytes than it was given.
+// "NAME: Stream write error: REASON": the system took fewer bytes than it was given, or
+// failed to flush them; NAME is the file as the caller named it, REASON the system's text.
 class EWriteError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
+// Raises EWriteError for the file called name and the system's error code err.
+[[noreturn]] void RaiseWriteError(const std::string& name, int err);
 
 // Asks the system to back the whole 2 MiB pages inside [data, data + size) with huge pages
 // when they are first touched; only worth it for blocks of many MiB (smaller ones are left as
@@ -49,7 +60,7 @@ class TFileBlock {
 
  private:
   // The system's read (SysFile.h) fills the block through Room and Filled.
-  friend int ReadWholeFile(const std::string& path, TFileBlock& block);
+  friend int ReadWholeFile(const std::string& path, TFileBlock& block, std::uint64_t maxBytes);
   // Where the next read goes and how many bytes fit there (room). A full block grows first: to
   // firstSize bytes the first time, by half after. Raises std::bad_alloc when there is no memory.
   void* Room(std::size_t firstSize, std::size_t& room);
@@ -62,10 +73,15 @@ class TFileBlock {
   std::size_t FCapacity = 0;
 };
 
-// Returns every byte of the file. Raises EFOpenError when it cannot be opened or read, and
-// std::bad_alloc when there is no memory for it.
-TFileBlock ReadFileBlock(const std::string& path);
-std::string ReadFileBytes(const std::string& path);
+// No bound but the memory's.
+inline constexpr std::uint64_t kAnySize = ~std::uint64_t{0};
+
+// Returns every byte of the regular file at path, of at most maxBytes. Raises EFOpenError
+// ("Cannot open file \"%s\". %s") when it cannot be opened or read, is not a regular file
+// ("Not a regular file": a device, a named pipe) or holds more than maxBytes ("File too
+// large"), and std::bad_alloc when there is no memory for it.
+TFileBlock ReadFileBlock(const std::string& path, std::uint64_t maxBytes = kAnySize);
+std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes = kAnySize);
 
 // Writes a file so that it is either complete or untouched, even across a crash or a power
 // cut. The bytes go to a temporary file in the target's directory, which Commit() flushes to
@@ -93,8 +109,10 @@ std::string ReadFileBytes(const std::string& path);
 // Destroying the writer without Commit() (on any error) removes the temporary file and leaves
 // the target as it was (in place: as it was, or short, as above).
 // Raises EFCreateError when the target cannot be written (a read-only file, a directory, a
-// missing directory, or a read-only directory when the file does not exist yet) and
-// EWriteError when a write or a flush is cut short (a full disk).
+// missing directory, a read-only directory when the file does not exist yet, or something
+// other than a regular file, such as a device or a named pipe, also through a link: it is
+// never replaced) and EWriteError, naming the file as path gives it, when a write or a flush is
+// cut short (a full disk).
 class TSafeFileWriter {
  public:
   explicit TSafeFileWriter(const std::string& path);
@@ -113,7 +131,8 @@ class TSafeFileWriter {
   void WriteOut(std::string_view bytes);
   std::string NextTempName() const;
 
-  std::string FTarget;  // full path of the file being written, links followed
+  const std::string FName;  // the file as the caller named it, for messages
+  std::string FTarget;      // full path of the file being written, links followed
   TSysFile FFile;       // the temporary file, or the target itself when in place
   bool FInPlace = false;
   bool FEmptied = false;  // in place: the old content is gone

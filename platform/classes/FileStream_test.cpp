@@ -10,14 +10,19 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/classes/TempFileName.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/ErrorText.h"
+#include "platform/sysutils/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +91,8 @@ TEST_F(FileStreamTest, WriteErrorKeepsTheOldFileExactly) {
     WriteFileBytes(target.string(), std::string(5000, 'x'));
     FAIL() << "no error";
   } catch (const EWriteError& e) {
-    EXPECT_STREQ(e.what(), "Stream write error");
+    // The platform's text, with the file as named and the system's reason around it.
+    EXPECT_EQ(e.what(), target.string() + ": Stream write error: " + SysErrorMessage(EFBIG));
   }
   EXPECT_EQ(ReadFileBytes(target.string()), "old");
   EXPECT_EQ(FilesIn(), 1);
@@ -351,5 +357,50 @@ TEST_F(FileStreamTest, ATurkishNameInTheAnsiCodePageNamesTheFileThatWindowsShows
   EXPECT_EQ(FilesIn(), 1);
 #else
   GTEST_SKIP() << "POSIX systems take a name's bytes as they are";
+#endif
+}
+
+// Only a regular file is read: a device or a named pipe is refused by name before a byte is
+// read (a pipe without a writer would hold the open for ever, a device may never end), and a
+// read never goes past its bound.
+TEST_F(FileStreamTest, OnlyARegularFileIsReadAndNeverPastItsBound) {
+  std::vector<std::string> refused;
+#ifdef _WIN32
+  refused.push_back("NUL");  // the null device, in any folder
+#else
+  const std::string pipe = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  refused = {pipe, (dir / "zero").string(), "/dev/null"};
+#endif
+  for (const std::string& path : refused) {
+    const std::string error = ErrorOf([&] { ReadFileBytes(path); });
+    EXPECT_EQ(error.rfind("Cannot open file \"", 0), 0u) << path << ": " << error;
+    EXPECT_TRUE(error.ends_with("\". Not a regular file")) << path << ": " << error;
+  }
+
+  const std::string file = (dir / "list.csv").string();
+  WriteFileBytes(file, "1,ELMA\r\n");
+  EXPECT_EQ(ReadFileBytes(file, 8), "1,ELMA\r\n");
+  EXPECT_EQ(ErrorOf([&] { ReadFileBytes(file, 7); }),
+            "Cannot open file \"" + file + "\". File too large");
+}
+
+// A device or a named pipe is never replaced by a file, also through a link: as root, a link
+// to /dev/null would otherwise replace /dev/null.
+TEST_F(FileStreamTest, SomethingOtherThanARegularFileIsNeverReplaced) {
+  SKIP_ON_WINDOWS("a test cannot make a named pipe or a link there");
+#ifndef _WIN32
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.string().c_str(), 0600), 0);
+  fs::create_symlink(pipe, dir / "PLUDAT");
+  for (const fs::path& target : {pipe, dir / "PLUDAT"}) {
+    EXPECT_EQ(ErrorOf([&] { WriteFileBytes(target.string(), "WHFA1001\t\r\n"); }),
+              "Cannot create file \"" + pipe.string() + "\". Not a regular file")
+        << target;
+    EXPECT_TRUE(fs::is_fifo(pipe)) << target;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "PLUDAT"));
+  EXPECT_EQ(FilesIn(), 2);
 #endif
 }

@@ -116,8 +116,10 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
   const std::string fullPath = ExpandFileName(FFileName);
-  const auto fail = [&fullPath] {
-    throw EIniFileException(Format("Unable to write to %s", fullPath.c_str()));
+  // The reason, where the system gave one, follows the path.
+  const auto fail = [&fullPath](const std::string& reason = {}) {
+    throw EIniFileException(Format("Unable to write to %s", fullPath.c_str()) +
+                            (reason.empty() ? "" : ": " + reason));
   };
   section = TrimView(section);
   ident = TrimView(ident);
@@ -131,8 +133,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
   if (exists) {
     try {
       text = ReadFileBytes(fullPath);
-    } catch (const EStreamError&) {
-      fail();
+    } catch (const EStreamError& e) {
+      fail(e.Reason());
     }
   }
 
@@ -157,7 +159,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
 
   try {
     WriteFileBytes(fullPath, text);
-  } catch (const EStreamError&) {
-    fail();
+  } catch (const EStreamError& e) {
+    fail(e.Reason());
   }
 }

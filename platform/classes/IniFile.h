@@ -43,8 +43,9 @@ class TIniFile {
   // becomes "name=value" in place, keeping the name as the file spells it. Every other byte
   // of the file stays as it was; the lines written end in CR LF. The file is replaced whole
   // (TSafeFileWriter), so it is either rewritten or untouched.
-  // Raises EIniFileException "Unable to write to %s" (full path) when the file cannot be read
-  // or written, or when the text would not read back as that one key: a CR or LF anywhere,
+  // Raises EIniFileException "Unable to write to %s" (full path; then ": " and the system's
+  // reason, where it gave one: "Unable to write to /x/Ayarlar.ini: Permission denied") when the
+  // file cannot be read or written, or when the text would not read back as that one key: a CR or LF anywhere,
   // "=" in ident, "]" in section. The file then stays as it was.
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
 

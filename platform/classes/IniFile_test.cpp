@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/TestSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -19,14 +21,17 @@ class IniFileTest : public testing::Test {
   int FilesIn() const {
     return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
-  // Writes and expects "Unable to write to <full path>".
+  // Writes and expects "Unable to write to <full path>", then ": <reason>" when the system
+  // gave one.
   void ExpectRefused(TIniFile& ini, std::string_view section, std::string_view ident,
-                     std::string_view value, const std::string& fullPath) {
+                     std::string_view value, const std::string& fullPath,
+                     const std::string& reason = "") {
     try {
       ini.WriteString(section, ident, value);
       ADD_FAILURE() << "no error for value " << testing::PrintToString(std::string(value));
     } catch (const EIniFileException& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to write to " + fullPath);
+      EXPECT_EQ(std::string(e.what()),
+                "Unable to write to " + fullPath + (reason.empty() ? "" : ": " + reason));
     }
   }
   const TempDir files;
@@ -163,11 +168,12 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
   // A missing directory, and a directory standing where the file should be.
   const auto inMissingDir = dir / "missing" / "Ayarlar.ini";
   TIniFile inMissing(inMissingDir.string());
-  ExpectRefused(inMissing, "Settings", "DY", "v", inMissingDir.string());
+  ExpectRefused(inMissing, "Settings", "DY", "v", inMissingDir.string(),
+                FaultText(TFault::NoSuchFolder));
   fs::create_directory(path);
   fs::create_directory(fs::path(path) / "inner");
   TIniFile onDirectory(path);
-  ExpectRefused(onDirectory, "Settings", "DY", "v", path);
+  ExpectRefused(onDirectory, "Settings", "DY", "v", path, FaultText(TFault::IsADirectory));
   EXPECT_TRUE(fs::is_directory(fs::path(path) / "inner"));
   EXPECT_EQ(FilesIn(), 1);
 
@@ -175,7 +181,8 @@ TEST_F(IniFileTest, FailedWriteNamesTheFullPathAndLeavesTheFile) {
   const fs::path oldCwd = fs::current_path();
   fs::current_path(dir);
   TIniFile relative("missing/x.ini");
-  ExpectRefused(relative, "Settings", "DY", "v", (dir / "missing" / "x.ini").string());
+  ExpectRefused(relative, "Settings", "DY", "v", (dir / "missing" / "x.ini").string(),
+                FaultText(TFault::NoSuchFolder));
   fs::current_path(oldCwd);
 }
 
@@ -194,14 +201,17 @@ TEST_F(IniFileTest, WriteInAReadOnlyPlaceKeepsTheOldFile) {
   {
     const ReadOnlyDirectory readOnly(dir);
     TIniFile inReadOnlyDirectory(path);
-    ExpectRefused(inReadOnlyDirectory, "Settings", "DY", "new.csv", path);
+    ExpectRefused(inReadOnlyDirectory, "Settings", "DY", "new.csv", path,
+                  FaultText(TFault::AccessDenied));
     TIniFile missing((dir / "new.ini").string());
-    ExpectRefused(missing, "Settings", "DY", "new.csv", (dir / "new.ini").string());
+    ExpectRefused(missing, "Settings", "DY", "new.csv", (dir / "new.ini").string(),
+                  FaultText(TFault::AccessDenied));
   }
   {
     const WithoutRootRights asNobody;
     TIniFile readOnly(other.string());  // in a directory that may be written
-    ExpectRefused(readOnly, "Settings", "DY", "new.csv", other.string());
+    ExpectRefused(readOnly, "Settings", "DY", "new.csv", other.string(),
+                  FaultText(TFault::AccessDenied));
   }
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(ReadFileBytes(other.string()), before);
@@ -231,7 +241,7 @@ TEST_F(IniFileTest, WriteCutShortKeepsTheOldFile) {
   {
     const FileSizeLimit fullDisk(1000);
     TIniFile ini(path);
-    ExpectRefused(ini, "Settings", "DY", std::string(5000, 'x'), path);
+    ExpectRefused(ini, "Settings", "DY", std::string(5000, 'x'), path, SysErrorMessage(EFBIG));
   }
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(FilesIn(), 1);

@@ -205,7 +205,17 @@ constexpr std::size_t kParallelIndexBytes = std::size_t{16} << 20;
 
 bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) {
   Clear();
+  FNulEnd = {};
   const char* const base = block.get();
+  // The NUL at nul (if any) after the lines are indexed: its line follows the last one unless
+  // that last line is the piece of the NUL's own line before it.
+  const auto endedAt = [&](std::size_t nul) {
+    if (nul == std::string_view::npos) return false;
+    const bool startsLine = nul == 0 || base[nul - 1] == '\r' || base[nul - 1] == '\n';
+    FNulEnd.Line = static_cast<int>(FItems.size()) + (startsLine ? 1 : 0);
+    FNulEnd.BytesAfter = size - nul - 1;
+    return true;
+  };
   FBlock = std::move(block);
   // A line longer than an entry's length goes on the side, which one thread at a time may do.
   if (size < kParallelIndexBytes || size > UINT32_MAX) {
@@ -218,7 +228,7 @@ bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) 
       else
         FItems.emplace_back(begin, static_cast<std::uint32_t>(len), 0);
     });
-    return nul != std::string_view::npos;
+    return endedAt(nul);
   }
 
   // Parts that begin where lines begin (after an LF), a few per thread: their lines are
@@ -261,7 +271,9 @@ bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) 
   };
   work.Use = [](std::size_t, std::size_t) {};
   RunOrderedWork(work);
-  return ended;
+  const auto first = std::find_if(nuls.begin(), nuls.end(),
+                                  [](std::size_t at) { return at != std::string_view::npos; });
+  return endedAt(first == nuls.end() ? std::string_view::npos : *first);
 }
 
 std::string TStringList::Text() const {

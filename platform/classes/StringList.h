@@ -73,6 +73,15 @@ class TStringList {
 
   // Loads the file's bytes as SetText does, with its answer. Raises EFOpenError.
   bool LoadFromFile(const std::string& path);
+
+  // Where the NUL that ended the text of the last SetText or LoadFromFile stands: the line it
+  // is in (1-based; a NUL that starts a line is in a line of its own, after Count()'s) and how
+  // many bytes of the text follow it, none of which is in the list. All 0 when no NUL ended it.
+  struct TNulEnd {
+    int Line = 0;
+    std::uint64_t BytesAfter = 0;
+  };
+  TNulEnd NulEnd() const { return FNulEnd; }
   // Writes Text() to the file, which is complete or untouched (TSafeFileWriter).
   // Raises EFCreateError or EWriteError.
   void SaveToFile(const std::string& path) const;
@@ -101,4 +110,5 @@ class TStringList {
   std::vector<Item> FItems;
   std::vector<std::string> FSide;
   std::vector<std::uint64_t> FFreeSide;  // slots of FSide that no line uses any more
+  TNulEnd FNulEnd;
 };

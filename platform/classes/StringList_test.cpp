@@ -258,3 +258,30 @@ TEST(StringList, CommaTextSplitsIntoItems) {
     EXPECT_EQ(items, c.names) << "comma text: [" << c.keyFields << "]";
   }
 }
+
+// Where a NUL ended the text, for those who must say so: its line, and the bytes not read.
+TEST(StringList, ANulThatEndsTheTextIsPlacedOnItsLine) {
+  const std::string big(std::size_t{17} << 20, 'x');  // indexed on a few threads
+  const struct {
+    const char* what;
+    std::string text;
+    int line;
+    std::uint64_t after;
+  } cases[] = {
+      {"no NUL", "a\r\nb\r\n", 0, 0},
+      {"a NUL that starts a line", std::string("a\r\nb\r\n\0cd", 9), 3, 2},
+      {"a NUL inside a line", std::string("a\r\nb\0cd\r\n", 9), 2, 4},
+      {"a NUL after a CR alone", std::string("a\r\0", 3), 2, 0},
+      {"a NUL first", std::string("\0", 1), 1, 0},
+      {"a NUL in a large text, inside a line", big + "\n" + big + std::string(1, '\0') + "tail", 2,
+       4},
+      {"a NUL in a large text, starting a line", big + "\n" + big + "\n" + std::string(1, '\0'), 3,
+       0},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    EXPECT_EQ(list.SetText(c.text), c.line > 0) << c.what;
+    EXPECT_EQ(list.NulEnd().Line, c.line) << c.what;
+    EXPECT_EQ(list.NulEnd().BytesAfter, c.after) << c.what;
+  }
+}

@@ -17,7 +17,8 @@ class TFileBlock;
 struct TSysFileFacts {
   bool Exists = false;
   // Whether the process may write the existing file; WriteError says why not (a directory
-  // gives the system's "is a directory" code).
+  // gives the system's "is a directory" code, anything else but a regular file
+  // kNotRegularFileError: a device or a named pipe is never replaced by a file).
   bool MayWrite = false;
   int WriteError = 0;
   std::uint64_t LinkCount = 0;  // names (hard links) of the existing file
@@ -59,10 +60,16 @@ class TSysFile {
   std::string FTempPath;  // the temporary file's name until MoveOver; empty when unnamed
 };
 
+// The reads take only a regular file (links followed): one that is anything else (a named pipe,
+// a device, a socket) is refused as kNotRegularFileError before a byte is read, and is opened
+// so that a named pipe without a writer never blocks the opener. A directory is the system's
+// own error.
+
 // Reads the file at path whole into block (empty at the start), to its end whatever size the
-// system reported at the start (a file may grow, a pipe has none). A directory is an error.
+// system reported at the start (a file may grow): kFileTooLargeError, the block as far as it
+// came, once it holds more than maxBytes.
 // Raises std::bad_alloc, the file closed, when there is no memory for it.
-int ReadWholeFile(const std::string& path, TFileBlock& block);
+int ReadWholeFile(const std::string& path, TFileBlock& block, std::uint64_t maxBytes);
 
 // Hands every byte of the file at path to take, in order, in pieces of at most pieceSize
 // bytes, and counts them in total. Whatever take raises passes through, the file closed.

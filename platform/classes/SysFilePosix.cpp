@@ -100,6 +100,31 @@ int FlushDirectory(const std::string& dir) {
 
 }  // namespace
 
+namespace {
+
+// Opens path for reading if it is a regular file. O_NONBLOCK keeps the open of a named pipe
+// from waiting for a writer; it is cleared again once the file is known to be regular (where it
+// means nothing, but a read should not depend on that). 0 and the descriptor, or the error.
+int OpenRegularForReading(const std::string& path, struct stat& st, int& fd) {
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    err = kNotRegularFileError;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    err = errno;
+  if (err == 0) return 0;
+  ::close(fd);
+  fd = -1;
+  return err;
+}
+
+}  // namespace
+
 void AdviseHugePages(void* data, std::size_t size) {
   constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
   if (size < 2 * kHuge) return;
@@ -111,8 +136,9 @@ void AdviseHugePages(void* data, std::size_t size) {
 int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
                      const std::function<void(const char*, std::size_t)>& take,
                      std::uint64_t& total) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno;
+  struct stat st;
+  int fd = -1;
+  if (const int err = OpenRegularForReading(path, st, fd)) return err;
   std::vector<char> buffer(pieceSize);
   int err = 0;
   try {
@@ -132,15 +158,17 @@ int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
   return err;
 }
 
-int ReadWholeFile(const std::string& path, TFileBlock& block) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+int ReadWholeFile(const std::string& path, TFileBlock& block, std::uint64_t maxBytes) {
   struct stat st;
+  int fd = -1;
+  if (const int err = OpenRegularForReading(path, st, fd)) return err;
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return kFileTooLargeError;
+  }
   // One byte more than the size, so that the read which finds the end needs no second block:
   // growing a block of a whole list would copy it and hold both at once.
-  std::size_t firstSize = 65536;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    firstSize = static_cast<std::size_t>(st.st_size) + 1;
+  const std::size_t firstSize = static_cast<std::size_t>(st.st_size) + 1;
   int err = 0;
   try {
     for (;;) {
@@ -151,6 +179,10 @@ int ReadWholeFile(const std::string& path, TFileBlock& block) {
       if (n < 0) err = errno;
       if (n <= 0) break;
       block.Filled(static_cast<std::size_t>(n));
+      if (block.Size() > maxBytes) {  // it grew while being read
+        err = kFileTooLargeError;
+        break;
+      }
     }
   } catch (...) {
     ::close(fd);
@@ -278,6 +310,8 @@ TSysFileFacts InspectTarget(const std::string& target) {
   facts.LinkCount = st.st_nlink;
   if (S_ISDIR(st.st_mode)) {
     facts.WriteError = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    facts.WriteError = kNotRegularFileError;
   } else if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     facts.WriteError = errno;
   } else {

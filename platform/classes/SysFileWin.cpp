@@ -54,7 +54,13 @@ int OpenForReading(const std::string& path, HANDLE& file) {
   file = ::CreateFileW(name.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file != INVALID_HANDLE_VALUE) return 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    // A device (NUL, CON, COM1) or a pipe is no file of data.
+    if (::GetFileType(file) == FILE_TYPE_DISK) return 0;
+    ::CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    return kNotRegularFileError;
+  }
   const DWORD err = ::GetLastError();
   // A directory is refused as "access denied": say what it is instead.
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
@@ -89,14 +95,19 @@ int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
   return err;
 }
 
-int ReadWholeFile(const std::string& path, TFileBlock& block) {
+int ReadWholeFile(const std::string& path, TFileBlock& block, std::uint64_t maxBytes) {
   HANDLE file;
   if (const int err = OpenForReading(path, file)) return err;
   // One byte more than the size, so that the read which finds the end needs no second block.
   std::size_t firstSize = 65536;
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file, &size) && size.QuadPart >= 0)
+  if (::GetFileSizeEx(file, &size) && size.QuadPart >= 0) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+      ::CloseHandle(file);
+      return kFileTooLargeError;
+    }
     firstSize = static_cast<std::size_t>(size.QuadPart) + 1;
+  }
   int err = 0;
   try {
     for (;;) {
@@ -108,6 +119,10 @@ int ReadWholeFile(const std::string& path, TFileBlock& block) {
         err = static_cast<int>(::GetLastError());
       if (err != 0 || got == 0) break;
       block.Filled(got);
+      if (block.Size() > maxBytes) {  // it grew while being read
+        err = kFileTooLargeError;
+        break;
+      }
     }
   } catch (...) {
     ::CloseHandle(file);
@@ -237,6 +252,10 @@ TSysFileFacts InspectTarget(const std::string& target) {
   facts.LinkCount = 1;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     facts.WriteError = ERROR_DIRECTORY_NOT_SUPPORTED;
+    return facts;
+  }
+  if (attributes & FILE_ATTRIBUTE_DEVICE) {
+    facts.WriteError = kNotRegularFileError;
     return facts;
   }
   if (attributes & FILE_ATTRIBUTE_READONLY) {

@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
-// Made under a fresh name in the system's folder for temporary files ($TMPDIR when set, else
-// /tmp; on Windows the user's own, %TMP% or %TEMP%): created anew, never an existing file or a
-// link met under that name, and open to its owner only. The destructor closes and removes it;
-// on Windows the system removes it when its last handle closes, also after a crash, and
-// others may open it only sharing its removal (as ReadWholeFile does).
+// Made in the system's folder for temporary files ($TMPDIR when set, else /tmp; on Windows the
+// user's own, %TMP% or %TEMP%), so that nothing of it is left when the process is killed: on
+// Linux without a name (O_TMPFILE, or removed as soon as it is open), reached through its
+// descriptor ("/proc/self/fd/N") until the destructor closes it; on Windows under a fresh name
+// that the system removes when its last handle closes, also after a crash (others may open it
+// only sharing its removal, as ReadWholeFile does). Where neither can be had (no /proc) it has
+// a fresh name until the destructor removes it. Never an existing file or a link met under a
+// name, and open to its owner only.
 class TTempFile {
  public:
   // prefix starts the file's name ("kelvaro-stdin-"). Raises EFCreateError ("Cannot create
@@ -20,9 +23,12 @@ class TTempFile {
   TTempFile& operator=(const TTempFile&) = delete;
   ~TTempFile();
 
+  // The name to open it by, while this object lives.
   const std::string& Path() const { return FPath; }
-  // Appends bytes, unbuffered. Raises EWriteError ("Stream write error") when the system
-  // takes fewer (a full disk).
+  // The name for messages: its folder and prefix ("/tmp/kelvaro-list-XXXXXX") when unnamed.
+  const std::string& Name() const { return FName; }
+  // Appends bytes, unbuffered. Raises EWriteError ("NAME: Stream write error: REASON") when
+  // the system takes fewer (a full disk).
   void Write(std::string_view bytes);
   // Closes the file for writing; it stays until the destructor. Raises EWriteError when the
   // system reports a failed write at the close. Call at most once.
@@ -30,5 +36,7 @@ class TTempFile {
 
  private:
   std::string FPath;
+  std::string FName;
+  bool FNamed = false;         // POSIX: it has a name of its own, removed by the destructor
   std::intptr_t FHandle = -1;  // a descriptor, or on Windows a HANDLE
 };

@@ -42,6 +42,7 @@ TTempFile::TTempFile(std::string_view prefix) {
         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       FHandle = reinterpret_cast<std::intptr_t>(file);
+      FName = FPath;
       return;
     }
     err = ::GetLastError();
@@ -61,7 +62,7 @@ void TTempFile::Write(std::string_view bytes) {
     DWORD written = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     if (!::WriteFile(Handle(FHandle), bytes.data(), want, &written, nullptr) || written == 0)
-      throw EWriteError("Stream write error");
+      RaiseWriteError(FPath, static_cast<int>(::GetLastError()));
     bytes.remove_prefix(written);
   }
 }

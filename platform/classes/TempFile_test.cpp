@@ -18,12 +18,16 @@ TEST(TempFile, AFreshPrivateFileInTheTemporaryFolderThatGoesWithTheObject) {
     TTempFile a("kelvaro-x-"), b("kelvaro-x-");
     path = a.Path();
     EXPECT_NE(a.Path(), b.Path());
-    EXPECT_EQ(fs::path(path).parent_path(), dir.Dir());
-    EXPECT_EQ(fs::path(path).filename().string().rfind("kelvaro-x-", 0), 0u);
+    EXPECT_EQ(fs::path(a.Name()).parent_path(), dir.Dir());
+    EXPECT_EQ(fs::path(a.Name()).filename().string().rfind("kelvaro-x-", 0), 0u);
+    // On Linux it has no name at all: a process killed now leaves nothing in the folder (on
+    // Windows the system removes it with its last handle).
+    if (!kWindows) EXPECT_TRUE(fs::is_empty(dir.Dir()));
     a.Write("1,ELMA");
     a.Write("\r\n");
     a.Close();
     EXPECT_EQ(ReadFileBytes(path), "1,ELMA\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "1,ELMA\r\n") << "read a second time";
     // Others may not read what passes through it (on Windows the user's profile keeps them
     // out of the folder).
     if (!kWindows) {

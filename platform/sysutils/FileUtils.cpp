@@ -54,13 +54,34 @@ bool DirectoryIsWritable(const std::string& dir) {
          ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+namespace {
+
+// The new entry in the folder above path lasts only once that folder is on the disk too. A
+// folder that cannot be opened or flushed leaves the entry as it is: it stands all the same.
+void FlushParentOf(const std::string& path) {
+  std::string parent = path;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  const std::size_t slash = parent.rfind('/');
+  parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
+  const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 bool ForceDirectories(const std::string& dir) {
   // One mkdir per level rather than std::filesystem::create_directories, whose mode is 0777:
   // the configuration folder is the user's alone. A level that is there already gives EEXIST.
   std::size_t end = 0;
   do {
     end = dir.find('/', end + 1);
-    if (::mkdir(dir.substr(0, end).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const std::string level = dir.substr(0, end);
+    if (::mkdir(level.c_str(), 0700) == 0)
+      FlushParentOf(level);
+    else if (errno != EEXIST)
+      return false;
   } while (end != std::string::npos);
   struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -94,4 +115,8 @@ std::string UserApplicationFolder(const std::string& name) {
   return UserConfigFolder() + folder + '/';
 }
 
-std::string SysErrorMessage(int errorNumber) { return std::strerror(errorNumber); }
+std::string SysErrorMessage(int errorNumber) {
+  if (errorNumber == kNotRegularFileError) return "Not a regular file";
+  if (errorNumber == kFileTooLargeError) return "File too large";
+  return std::strerror(errorNumber);
+}

@@ -32,8 +32,10 @@ std::string InDirectory(const std::string& dir, const std::string& name);
 bool DirectoryIsWritable(const std::string& dir);
 
 // Creates the directory dir and every missing parent, each with mode 0700 (less the umask): a
-// folder of the user's own (on Windows with the rights its parent passes on). True when dir
-// exists as a directory afterwards.
+// folder of the user's own (on Windows with the rights its parent passes on). Each folder made
+// is flushed to the disk in its parent (POSIX: fsync of the parent), so that a file then
+// flushed inside it is not lost with its folder in a power cut. True when dir exists as a
+// directory afterwards.
 bool ForceDirectories(const std::string& dir);
 
 // The user's own configuration folder, ending in '/': $XDG_CONFIG_HOME when it is an absolute
@@ -48,5 +50,13 @@ std::string UserConfigFolder();
 std::string UserApplicationFolder(const std::string& name);
 
 // The system's text for an error code, e.g. "No such file or directory": an errno value on
-// POSIX systems, a GetLastError() one on Windows.
+// POSIX systems, a GetLastError() one on Windows; and for this program's own codes below.
 std::string SysErrorMessage(int errorNumber);
+
+// Error codes of this program's own, which no system gives (both are negative), for the file
+// calls that take only what a file of data is:
+// the file is something other than a regular file (a named pipe, a device, a socket), which
+// is neither read (it may never end, or wait for ever) nor replaced: "Not a regular file".
+inline constexpr int kNotRegularFileError = -2;
+// the file holds more than the read of it takes: "File too large".
+inline constexpr int kFileTooLargeError = -3;

@@ -157,6 +157,8 @@ int CRuntimeErrno(int error) {
 }  // namespace
 
 std::string SysErrorMessage(int errorNumber) {
+  if (errorNumber == kNotRegularFileError) return "Not a regular file";
+  if (errorNumber == kFileTooLargeError) return "File too large";
   const std::string text = Win32ErrorMessage(static_cast<unsigned long>(errorNumber));
   // "error N" is Win32ErrorMessage's stand-in for a code without a text: the C runtime's words
   // for the same fault (as a POSIX system gives them) say more.

@@ -29,6 +29,9 @@ for p in "$deb" "$dev"; do
 done
 depends="$(field "$deb" Depends)"
 echo "$depends" | grep -q 'libc6' || fail "Depends lacks libc6: $depends"
+echo "$depends" | grep -Eq '(^|, )libssl3' || fail "Depends lacks libssl3 (SHA-256): $depends"
+devDepends="$(field "$dev" Depends)"
+echo "$devDepends" | grep -Eq '(^|, )libssl-dev' || fail "kelvaro-dev's Depends lacks libssl-dev"
 
 # --- contents: every file owned by root; what each package must hold, and no test header
 has() {  # has PACKAGE PATH...
