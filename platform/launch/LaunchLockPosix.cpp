@@ -16,12 +16,14 @@ constexpr std::size_t kMaxNote = 256;
 TLockResult TLaunchLock::Take(const std::string& path, std::string_view note) {
   Release();
   FError = 0;
-  // Read access is enough for flock: a lock file made by another account still locks.
+  // Read access is enough for flock: a lock file made by another account still locks. Never
+  // through a symbolic link: the note's write truncates the file, which must be our own.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
   bool writable = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
     writable = false;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | kFlags);
   }
   if (fd < 0) {
     FError = errno;
@@ -44,7 +46,8 @@ TLockResult TLaunchLock::Take(const std::string& path, std::string_view note) {
     return TLockResult::Failed;
   }
   FHandle = fd;
-  if (writable && ::ftruncate(fd, 0) == 0) {
+  // A file of more than one name is another file's too: its content is left alone.
+  if (writable && st.st_nlink == 1 && ::ftruncate(fd, 0) == 0) {
     const std::string_view text = note.substr(0, kMaxNote);
     // A short note in one write; one that fails is only left out.
     [[maybe_unused]] const ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);

@@ -62,6 +62,24 @@ TEST_F(LaunchLockTest, AFolderThatIsNoLockFileFailsWithTheSystemsReason) {
   EXPECT_EQ(TLaunchLock::ReadNote(lockPath), "");
 }
 
+// A lock file's note is written only into a file of its own: a symbolic link or a second
+// name of another file in its place (as root, a link to any file) never has that file cut.
+TEST_F(LaunchLockTest, ALinkInTheLockFilesPlaceNeverHasItsTargetCut) {
+  SKIP_ON_WINDOWS("a symbolic link needs a right that the test's account may not have");
+  const fs::path target = work.Path() / "precious";
+  Write(target, "keep me");
+  fs::create_symlink(target, lockPath);
+  TLaunchLock lock;
+  EXPECT_EQ(lock.Take(lockPath, "note"), TLockResult::Failed);
+  EXPECT_FALSE(lock.Taken());
+  fs::remove(lockPath);
+  fs::create_hard_link(target, lockPath);
+  EXPECT_EQ(lock.Take(lockPath, "note"), TLockResult::Taken);
+  lock.Release();
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+}
+
 // The watcher of the batch file holds the lock while it runs: after the watch is given up
 // too, and it lets go before its end can be learnt.
 TEST_F(LaunchLockTest, AWatchedLaunchHoldsTheLockUntilItsBatchFileEnds) {
