@@ -199,7 +199,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenFails) {
                                                {"check", "--help"}}) {
     const TRun run = Run(args, "", "", "/dev/full");
     EXPECT_EQ(run.status, 5) << args[0];
-    EXPECT_EQ(run.err, "kelvaro-cli: the output cannot be written: No space left on device\n")
+    EXPECT_EQ(run.err, "kelvaro-cli: the output cannot be written: " + FaultText(TFault::NoSpace) + "\n")
         << args[0];
   }
 }
@@ -673,7 +673,7 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
     run = Run({"export", "--send", "--wait"});
   }
   const std::string error = "kelvaro-cli: Cannot write the send journal \"" +
-                            (dir / "bin" / "Gonderim.log").string() + "\". Permission denied\n";
+                            (dir / "bin" / "Gonderim.log").string() + "\". " + FaultText(TFault::AccessDenied) + "\n";
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "gonder.bat ended: exit status 0\n");
   EXPECT_EQ(run.err, error + error);  // the send's record, then its ending

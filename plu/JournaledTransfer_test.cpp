@@ -104,7 +104,7 @@ TEST_F(JournaledTransferTest, AJournalThatCannotBeWrittenStopsNothing) {
   EXPECT_TRUE(transfer.Report().Succeeded());
   EXPECT_EQ(ReadFileBytes("sent"), "WHFA1001\t\r\n");
   const std::string error = "Cannot write the send journal \"" + (dir / "journal").string() +
-                            "/Gonderim.log\". Permission denied";
+                            "/Gonderim.log\". " + FaultText(TFault::AccessDenied);
   // The send's record and then its ending, each said.
   EXPECT_EQ(transfer.JournalErrors(), (std::vector<std::string>{error, error}));
   EXPECT_TRUE(Journal().Sends().empty());

@@ -198,11 +198,11 @@ TEST_F(SendJournalTest, AJournalThatCannotBeWrittenRaisesAClearErrorAfterTheDige
   {
     const ReadOnlyDirectory readOnly(temp.Dir());
     EXPECT_EQ(ErrorOf([&] { journal.RecordSend(send); }),
-              "Cannot write the send journal \"" + journal.JournalPath() + "\". Permission denied");
+              "Cannot write the send journal \"" + journal.JournalPath() + "\". " + FaultText(TFault::AccessDenied));
     EXPECT_EQ(ErrorOf([&] {
                 journal.RecordEnding({send.Id, "", 0, ""});
               }),
-              "Cannot write the send journal \"" + journal.JournalPath() + "\". Permission denied");
+              "Cannot write the send journal \"" + journal.JournalPath() + "\". " + FaultText(TFault::AccessDenied));
   }
   EXPECT_EQ(send.PluDatSha256, Sha256Hex("WHFA1\t\r\n"));
   EXPECT_EQ(send.Copy, "");

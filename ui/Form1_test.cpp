@@ -214,7 +214,7 @@ TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat)
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
   EXPECT_EQ(shown[0].Text.toStdString(),
-            "Cannot create file \"" + (dir / "PLUDAT").string() + "\". Permission denied.");
+            "Cannot create file \"" + (dir / "PLUDAT").string() + "\". " + FaultText(TFault::AccessDenied) + ".");
   EXPECT_EQ(ReadFileBytes("PLUDAT"), "old PLUDAT");
   EXPECT_EQ(ReadFileBytes("PLU.CSV"), kList);
   EXPECT_FALSE(fs::exists(dir / "ran_in"));  // the transfer did not start
@@ -649,7 +649,7 @@ TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
             U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
               "günlüğe yazılamadı"));
   const std::string error = "Cannot write the send journal \"" +
-                            (settings / "Gonderim.log").string() + "\". Permission denied";
+                            (settings / "Gonderim.log").string() + "\". " + FaultText(TFault::AccessDenied);
   // The send's record and its ending, each refused, after the whole text (which is cut).
   EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(error + "\n" + error)))
       << Form1().StatusText().toolTip().toStdString();

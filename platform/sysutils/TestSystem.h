@@ -19,11 +19,12 @@ inline constexpr bool kWindows = false;
 
 // The faults that tests make, and the system's text for each, with which a message that
 // reports it ends (SysErrorMessage of the system's own code: errno, or GetLastError's).
-enum class TFault { NoSuchFile, NoSuchFolder, AccessDenied, IsADirectory };
+enum class TFault { NoSuchFile, NoSuchFolder, AccessDenied, IsADirectory, NoSpace };
 inline int FaultCode(TFault fault) {
-  // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DIRECTORY_NOT_SUPPORTED
-  constexpr int windows[] = {2, 3, 5, 336};
-  constexpr int posix[] = {ENOENT, ENOENT, EACCES, EISDIR};
+  // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+  // ERROR_DIRECTORY_NOT_SUPPORTED, ERROR_DISK_FULL
+  constexpr int windows[] = {2, 3, 5, 336, 112};
+  constexpr int posix[] = {ENOENT, ENOENT, EACCES, EISDIR, ENOSPC};
   return (kWindows ? windows : posix)[static_cast<int>(fault)];
 }
 inline std::string FaultText(TFault fault) { return SysErrorMessage(FaultCode(fault)); }
