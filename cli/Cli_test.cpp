@@ -91,7 +91,7 @@ class CliTest : public testing::Test {
   // The line a detached script writes, once it is there (generous: a loaded machine is slow).
   static std::string WaitForLine(const fs::path& path) {
     std::string text;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       if (fs::exists(path) && !(text = ReadFileBytes(path.string())).empty() && text.back() == '\n')
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

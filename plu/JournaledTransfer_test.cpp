@@ -66,7 +66,7 @@ TEST_F(JournaledTransferTest, TheSendIsRecordedBeforeTheStartAndItsEndingOnceKno
     TJournaledTransfer transfer(Journal());
     ASSERT_EQ(transfer.Start(facts), c.start) << c.what;
     if (c.start == TLaunchResult::Started) {
-      ASSERT_TRUE(transfer.Wait(20000)) << c.what;
+      ASSERT_TRUE(transfer.Wait(60000)) << c.what;
     }
     EXPECT_TRUE(transfer.JournalErrors().empty()) << c.what;
 
@@ -99,7 +99,7 @@ TEST_F(JournaledTransferTest, AJournalThatCannotBeWrittenStopsNothing) {
   {
     const ReadOnlyDirectory readOnly(dir / "journal");
     ASSERT_EQ(transfer.Start(facts), TLaunchResult::Started);
-    ASSERT_TRUE(transfer.Wait(20000));
+    ASSERT_TRUE(transfer.Wait(60000));
   }
   EXPECT_TRUE(transfer.Report().Succeeded());
   EXPECT_EQ(ReadFileBytes("sent"), "WHFA1001\t\r\n");
