@@ -456,7 +456,13 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
   EXPECT_EQ(fromPipe.err, "");
   if (!kWindows)  // no /dev/stdin there
     EXPECT_EQ(Run({"check", "/dev/stdin"}, "", "list.csv").out, fromFile.out);
-  EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
+  {
+#ifdef _WIN32
+    // The same separator in both, whatever another test sets meanwhile.
+    const TRegionalDecimalSeparator regional(L".");
+#endif
+    EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
+  }
 
   ASSERT_EQ(Run({"export", "list.csv"}).status, 0);
   const std::string fromList = Pludat();

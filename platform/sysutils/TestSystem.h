@@ -49,10 +49,21 @@ inline std::filesystem::path ThisProgramsDirectory() {
 #ifdef _WIN32
 // While it lives, the user's regional settings give separator as the decimal separator, for
 // this process and the programs it starts (Windows's own place for it, which GetLocaleInfoEx
-// reads). The one before comes back afterwards.
+// reads). The one before comes back afterwards. The settings are the user's, shared by every
+// test that runs meanwhile: a named mutex of the session lets one test at a time have them,
+// from before it sets them until it has put the old ones back (the others wait for it).
 class TRegionalDecimalSeparator {
  public:
-  explicit TRegionalDecimalSeparator(const wchar_t* separator) {
+  explicit TRegionalDecimalSeparator(const wchar_t* separator)
+      : FLock(::CreateMutexW(nullptr, FALSE, L"Local\\kelvaro-test-regional-settings")) {
+    // Generous: the tests of a window hold them each for a few seconds, on a loaded machine
+    // for longer.
+    const DWORD waited = FLock ? ::WaitForSingleObject(FLock, 600000) : WAIT_FAILED;
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      ADD_FAILURE() << "the regional settings stayed another test's for 10 minutes";
+      return;
+    }
+    FHeld = true;
     wchar_t old[8];
     const int n = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, old, 8);
     FOld.assign(old, n > 0 ? n - 1 : 0);
@@ -60,11 +71,15 @@ class TRegionalDecimalSeparator {
   }
   ~TRegionalDecimalSeparator() {
     if (!FOld.empty()) ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, FOld.c_str());
+    if (FHeld) ::ReleaseMutex(FLock);
+    if (FLock) ::CloseHandle(FLock);
   }
   TRegionalDecimalSeparator(const TRegionalDecimalSeparator&) = delete;
   TRegionalDecimalSeparator& operator=(const TRegionalDecimalSeparator&) = delete;
 
  private:
+  HANDLE FLock;
+  bool FHeld = false;
   std::wstring FOld;
 };
 #endif
