@@ -246,6 +246,22 @@ TEST_F(WatchedLaunchTest, KeepsTheLastLinesOfTheOutputWithinItsBounds) {
   }
 }
 
+TEST_F(WatchedLaunchTest, OnceTheEndIsKnownNothingOfTheCallersOutputIsHeld) {
+  // No child of the script holds its output: once the end is known, the caller's output files
+  // are the caller's alone again (Windows refuses to remove a file that another holds open).
+  WriteScript(dir / "gonder.bat",
+              ScriptFor("echo out; echo err >&2\n", "@echo out\r\n@echo err>&2\r\n"));
+  {
+    const OutputToFiles files(dir);
+    ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
+    ASSERT_TRUE(launch.Wait(60000));
+  }
+  for (const char* name : {"stdout", "stderr"}) {
+    std::error_code error;
+    EXPECT_TRUE(fs::remove(dir / name, error)) << name << ": " << error.message();
+  }
+}
+
 TEST_F(WatchedLaunchTest, BothStreamsAreKeptAndStillGoWhereTheCallersGo) {
   WriteScript(dir / "gonder.bat", ScriptFor("echo out1; echo err1 >&2; echo out2\n",
                                             "@echo out1\r\n@echo err1>&2\r\n@echo out2\r\n"));
