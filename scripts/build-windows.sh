@@ -51,7 +51,9 @@ if [ $test = yes ]; then
   trap wine_stop_server EXIT
   run_tests() { (cd build-windows && LC_ALL=tr_TR.UTF-8 "$@" ctest --output-on-failure -j"$jobs"); }
   if [ $ui = ON ] && [ -z "$DISPLAY" ]; then
-    run_tests xvfb-run -a -s "-screen 0 1280x1024x24"
+    # xvfb-run -a takes the first free display from -n on: runs at once start apart, so that
+    # two do not take the same one.
+    run_tests xvfb-run -a -n $((100 + $$ % 400)) -s "-screen 0 1280x1024x24"
   else
     run_tests
   fi

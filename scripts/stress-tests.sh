@@ -80,7 +80,8 @@ while [ "$round" -le "$rounds" ]; do
   run "round-$round-linux" "$locale" build env QT_QPA_PLATFORM=offscreen
   # The window's tests for Windows need an X display (Qt's windows platform under Wine).
   if [ "$ui" = ON ] && [ -z "$DISPLAY" ]; then
-    run "round-$round-windows" tr_TR.UTF-8 build-windows xvfb-run -a -s "-screen 0 1280x1024x24"
+    run "round-$round-windows" tr_TR.UTF-8 build-windows \
+      xvfb-run -a -n $((100 + $$ % 400)) -s "-screen 0 1280x1024x24"
   else
     run "round-$round-windows" tr_TR.UTF-8 build-windows env
   fi
