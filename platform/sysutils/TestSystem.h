@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/sysutils/FileUtils.h"
 
@@ -38,6 +41,21 @@ inline std::filesystem::path ThisProgramsDirectory() {
 #else
   return std::filesystem::canonical("/proc/self/exe").parent_path();
 #endif
+}
+
+// Removes a test's folder and everything in it. On Windows a program that the test started and
+// no longer watches (a batch file that runs on) may still hold a file there open, or have the
+// folder as its current directory, which stops the removal until it ends: the removal waits
+// for that, a minute at most (a loaded machine is slow), then says what stopped it.
+inline void RemoveTestFolder(const std::filesystem::path& dir) {
+  std::error_code error;
+  for (int i = 0; i < 1200; ++i) {
+    error.clear();
+    std::filesystem::remove_all(dir, error);
+    if (!error || !kWindows) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (error) ADD_FAILURE() << "cannot remove " << dir << ": " << error.message();
 }
 
 // Ends the running test as skipped on Windows, saying why Windows cannot make its fault.
