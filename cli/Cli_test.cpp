@@ -8,8 +8,10 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -79,14 +81,19 @@ class CliTest : public testing::Test {
     // cmd.exe /c drops the first and the last quote of a line that starts with one.
     if (kWindows) command = '"' + command + '"';
     fs::remove(dir / "out");
+    errno = 0;
     const int status = std::system(command.c_str());
+    // A shell that could not be started at all says why, in place of the program's stderr.
+    const std::string notStarted =
+        status == -1 ? std::string("the shell did not start: ") + std::strerror(errno) : "";
 #ifdef _WIN32
     const int exitCode = status;
 #else
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     return {exitCode, fs::exists(dir / "out") ? ReadFileBytes((dir / "out").string()) : "",
-            ReadFileBytes((dir / "err").string())};
+            notStarted.empty() && fs::exists(dir / "err") ? ReadFileBytes((dir / "err").string())
+                                                          : notStarted};
   }
   // The line a detached script writes, once it is there (generous: a loaded machine is slow).
   static std::string WaitForLine(const fs::path& path) {
@@ -464,7 +471,8 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
     EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
   }
 
-  ASSERT_EQ(Run({"export", "list.csv"}).status, 0);
+  const TRun listExport = Run({"export", "list.csv"});
+  ASSERT_EQ(listExport.status, 0) << listExport.err;
   const std::string fromList = Pludat();
   fs::remove(work / "PLUDAT");
   const TRun exported = Run({"export", "-"}, "", "list.csv");
