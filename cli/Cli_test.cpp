@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -86,19 +87,24 @@ class CliTest : public testing::Test {
     // cmd.exe /c drops the first and the last quote of a line that starts with one.
     if (kWindows) command = '"' + command + '"';
     fs::remove(dir / "out");
+    errno = 0;
     const int status = std::system(command.c_str());
+    // A shell that could not be started at all says why, in place of the program's stderr.
+    const std::string notStarted =
+        status == -1 ? std::string("the shell did not start: ") + std::strerror(errno) : "";
 #ifdef _WIN32
     const int exitCode = status;
 #else
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     return {exitCode, fs::exists(dir / "out") ? ReadFileBytes((dir / "out").string()) : "",
-            ReadFileBytes((dir / "err").string())};
+            notStarted.empty() && fs::exists(dir / "err") ? ReadFileBytes((dir / "err").string())
+                                                          : notStarted};
   }
   // The line a detached script writes, once it is there (generous: a loaded machine is slow).
   static std::string WaitForLine(const fs::path& path) {
     std::string text;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       if (fs::exists(path) && !(text = ReadFileBytes(path.string())).empty() && text.back() == '\n')
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -206,7 +212,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenFails) {
                                                {"check", "--help"}}) {
     const TRun run = Run(args, "", "", "/dev/full");
     EXPECT_EQ(run.status, 5) << args[0];
-    EXPECT_EQ(run.err, "kelvaro-cli: the output cannot be written: No space left on device\n")
+    EXPECT_EQ(run.err, "kelvaro-cli: the output cannot be written: " + FaultText(TFault::NoSpace) + "\n")
         << args[0];
   }
 }
@@ -675,9 +681,16 @@ TEST_F(CliTest, DashReadsTheListFromStandardInput) {
               "kelvaro-cli: \"/dev/stdin\" is a named pipe, not a regular file (give \"-\" and the "
               "list on standard input)\n");
   }
-  EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
+  {
+#ifdef _WIN32
+    // The same separator in both, whatever another test sets meanwhile.
+    const TRegionalDecimalSeparator regional(L".");
+#endif
+    EXPECT_EQ(Run({"show", "--", "-"}, "", "list.csv").out, Run({"show", "list.csv"}).out);
+  }
 
-  ASSERT_EQ(Run({"export", "list.csv"}).status, 0);
+  const TRun listExport = Run({"export", "list.csv"});
+  ASSERT_EQ(listExport.status, 0) << listExport.err;
   const std::string fromList = Pludat();
   fs::remove(work / "PLUDAT");
   const TRun exported = Run({"export", "-"}, "", "list.csv");

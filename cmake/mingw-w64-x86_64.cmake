@@ -21,10 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Qt's libraries are found along the Windows PATH, to which Wine adds WINEPATH.
+# Qt's libraries are found along the Windows PATH, to which Wine adds WINEPATH. The Wine prefix
+# is the build's own (wine/ in it) unless WINEPREFIX names another.
+set(CMAKE_CROSSCOMPILING_EMULATOR env "KELVARO_BUILD_WINEPREFIX=${CMAKE_BINARY_DIR}/wine")
 if(KELVARO_QT_WINDOWS)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env "WINEPATH=${KELVARO_QT_WINDOWS}/bin" ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
-else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR "WINEPATH=${KELVARO_QT_WINDOWS}/bin")
 endif()
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

@@ -136,7 +136,7 @@ TEST_F(PluSendTest, TheSendIsRecordedBeforeTheStartAndItsEndingOnceKnown) {
     TOpenList open(list);
     ASSERT_EQ(send.Send(open.List, open.Fields, Facts(list)), c.start) << c.what;
     if (c.start == TLaunchResult::Started) {
-      ASSERT_TRUE(send.Wait(20000)) << c.what;
+      ASSERT_TRUE(send.Wait(60000)) << c.what;
     }
     EXPECT_TRUE(send.JournalErrors().empty()) << c.what;
     EXPECT_EQ(ReadFileBytes("PLUDAT"), pluDat) << c.what;
@@ -187,7 +187,7 @@ TEST_F(PluSendTest, AJournalThatCannotBeWrittenStopsNothingAndKeepsNoCopy) {
     const ReadOnlyDirectory readOnly(dir / "journal");
     TOpenList open(list);
     ASSERT_EQ(send.Send(open.List, open.Fields, Facts(list)), TLaunchResult::Started);
-    ASSERT_TRUE(send.Wait(20000));
+    ASSERT_TRUE(send.Wait(60000));
   }
   EXPECT_TRUE(send.Report().Succeeded());
   EXPECT_EQ(ReadFileBytes("sent"), PluDatOf(list));

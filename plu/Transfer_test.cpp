@@ -38,7 +38,7 @@ TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
   WritePluDat(list);
   ASSERT_EQ(StartTransfer(), TLaunchResult::Started);
 
-  for (int i = 0; i < 400 && !fs::exists("sent"); ++i)
+  for (int i = 0; i < 1200 && !fs::exists("sent"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists("sent"));
   EXPECT_EQ(ReadFileBytes("sent"), ReadFileBytes("PLUDAT"));
@@ -52,7 +52,7 @@ TEST_F(TransferTest, AWatchedTransferTellsWhereItWasAndHowItEnded) {
   TWatchedLaunch launch;
   ASSERT_EQ(StartTransfer(launch), TLaunchResult::Started);
   EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());
-  ASSERT_TRUE(launch.Wait(20000));
+  ASSERT_TRUE(launch.Wait(60000));
   EXPECT_EQ(launch.Report().End, TLaunchEnd::Exited);
   EXPECT_EQ(launch.Report().ExitStatus, 7);
   EXPECT_EQ(launch.Report().Output, std::vector<std::string>{"sending PLUDAT"});

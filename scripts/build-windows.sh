@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds Kelvaro for Windows x86-64 with MinGW-w64 into build-windows/ and runs the whole suite
-# under Wine. Installs what it needs (scripts/install-deps-windows.sh), makes the Wine prefix
-# once, builds Qt for Windows once per machine (scripts/build-qt-windows.sh), all kept in
-# ${KELVARO_CACHE:-$HOME/.cache/kelvaro}, then builds both programs and the tests.
+# under Wine. Installs what it needs (scripts/install-deps-windows.sh), makes the build's Wine
+# prefix once (build-windows/wine, see scripts/wine-env.sh), builds Qt for Windows once per
+# machine (scripts/build-qt-windows.sh, kept in ${KELVARO_CACHE:-$HOME/.cache/kelvaro}), then
+# builds both programs and the tests.
 #   scripts/build-windows.sh [--no-ui] [--no-test]
 # --no-ui leaves out the window (and Qt); --no-test only builds. The tests run under the Turkish
 # locale, as a shop's Windows does (code page 1254); the window's on Qt's Windows platform, on
@@ -25,18 +26,10 @@ stage() { echo "== windows: $1 (at $(($(date +%s) - start)) s)"; }
 stage "install"
 if [ $ui = ON ]; then scripts/install-deps-windows.sh; else scripts/install-deps-windows.sh noqt; fi
 
-export KELVARO_CACHE="${KELVARO_CACHE:-$HOME/.cache/kelvaro}"
-export WINEPREFIX="${WINEPREFIX:-$KELVARO_CACHE/wine}" WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+. scripts/wine-env.sh
+if [ $test = yes ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
   stage "wine prefix"
-  mkdir -p "$WINEPREFIX"
-  # A first start may report failure while the prefix is still being made: wait for it, then
-  # judge by the prefix itself.
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver --wait || true
-  [ -f "$WINEPREFIX/system.reg" ] || { echo "could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
+  wine_make_prefix
 fi
 
 qt=""
@@ -54,13 +47,18 @@ cmake --build build-windows -j"$jobs"
 
 if [ $test = yes ]; then
   stage "tests under wine"
+  wine_start_server
+  trap wine_stop_server EXIT
   run_tests() { (cd build-windows && LC_ALL=tr_TR.UTF-8 "$@" ctest --output-on-failure -j"$jobs"); }
   if [ $ui = ON ] && [ -z "$DISPLAY" ]; then
-    run_tests xvfb-run -a -s "-screen 0 1280x1024x24"
+    # xvfb-run -a takes the first free display from -n on: runs at once start apart, so that
+    # two do not take the same one.
+    run_tests xvfb-run -a -n $((100 + $$ % 400)) -s "-screen 0 1280x1024x24"
   else
     run_tests
   fi
-  # Each Wine program leaves the prefix's server running a while: end it now, not at CI's end.
-  wineserver --kill || true
+  # The server ends now, with whatever a test left running, not at CI's end.
+  wine_stop_server
+  trap - EXIT
 fi
 stage "done"

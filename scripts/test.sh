@@ -31,10 +31,10 @@ cmake --build build-sanitize -j"$jobs"
 echo "== the suite with ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$jobs"
-(cd build-tsan &&
-  QT_QPA_PLATFORM=offscreen \
-    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp" \
-    ctest --output-on-failure -j"$jobs")
+# The programs carry scripts/tsan.supp themselves: a test's process that runs as another account
+# could not read the file in a private clone.
+(cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 \
+  ctest --output-on-failure -j"$jobs")
 
 echo "== fuzz targets"
 scripts/fuzz.sh

@@ -71,8 +71,16 @@ class Form1Test : public WindowTest {
                                   "@cd > ran_in\r\n@copy /b PLUDAT sent > nul\r\n"
                                   "@echo done> finished\r\n"));
   }
-  bool WaitForFile(const char* name) {
-    return QTest::qWaitFor([&] { return fs::exists(dir / name); }, 10000);
+  // Waits for a file that gonder.bat makes (generous: a loaded machine is slow); on failure
+  // says what the folder held instead.
+  testing::AssertionResult WaitForFile(const std::string& name) {
+    if (QTest::qWaitFor([&] { return fs::exists(dir / name); }, 60000))
+      return testing::AssertionSuccess();
+    std::string held;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+      held += " " + e.path().filename().string();
+    return testing::AssertionFailure() << "no " << name << " in " << dir << " after 60 s; it holds:"
+                                       << held;
   }
   void SetUp() override {
     WindowTest::SetUp();
@@ -524,7 +532,7 @@ TEST_F(Form1Test, F8AndShiftF8GoToTheMarkedRowsRoundAndTellTheirFindings) {
   Write("PLU.CSV", kListWithFindings + "5,ELMA,1,1005,0,0,0,1\r\n");  // line 5: price zero
   Reload();
   Form1().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
   Grid().setFocus();
   const QString repeats = U("satır 2 · hata: product code \"1001\" repeats line 1");
   const struct {
@@ -579,15 +587,18 @@ TEST_F(Form1Test, AfterASendTheStatusLineFollowsGonderBatToItsEndWhileTheWindowG
     const char* ending;
     const char* output;
   } cases[] = {
-      {"success", "echo copied PLUDAT\nexit 0\n", "gonder.bat başarıyla bitti", "copied PLUDAT"},
-      {"failure", "echo no scale >&2\nexit 7\n", "gonder.bat başarısız (çıkış durumu 7)",
-       "no scale"},
+      {"success", ScriptFor("echo copied PLUDAT\nexit 0\n", "echo copied PLUDAT\r\nexit /b 0\r\n"),
+       "gonder.bat başarıyla bitti", "copied PLUDAT"},
+      {"failure", ScriptFor("echo no scale >&2\nexit 7\n", "echo no scale>&2\r\nexit /b 7\r\n"),
+       "gonder.bat başarısız (çıkış durumu 7)", "no scale"},
   };
   const QString sent = U("PLUDAT yazıldı (2 PLU, 183 bayt) · ");
   for (const auto& c : cases) {
     fs::remove(dir / "go");
     // It cannot end before the test creates "go": a window that waited would hang here.
-    Write("gonder.bat", "while [ ! -e go ]; do sleep 0.05; done\n" + c.body);
+    Write("gonder.bat", ScriptFor("while [ ! -e go ]; do sleep 0.05; done\n",
+                                  "@echo off\r\n:wait\r\nif not exist go goto wait\r\n") +
+                            c.body);
     Write("PLU.CSV", kList);
     Reload();
     Send();
@@ -604,7 +615,7 @@ TEST_F(Form1Test, AfterASendTheStatusLineFollowsGonderBatToItsEndWhileTheWindowG
     std::ofstream(dir / "go").close();
     // The event loop learns of the end; the status line then tells it, the output as tooltip.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Form1().StatusText().SimpleText() == sent + U(c.ending); }, 20000))
+        [&] { return Form1().StatusText().SimpleText() == sent + U(c.ending); }, 60000))
         << c.what << ": " << Form1().StatusText().SimpleText().toStdString();
     EXPECT_EQ(Form1().StatusText().toolTip(), U("gonder.bat çıktısı:\n") + c.output) << c.what;
   }
@@ -629,7 +640,7 @@ TEST_F(Form1Test, FindGoesToTheNextCodeOrNameFromTheKeyboard) {
         "4,PEYN\xDDR,1,1004,0,9900,0,0\r\n");
   Reload();
   Form1().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
   QLineEdit& find = Form1().FindEdit();
   EXPECT_FALSE(find.isVisible());
   // Where the designed area's parts are, in the window.
@@ -707,7 +718,7 @@ TEST_F(Form1Test, FindGoesToTheNextCodeOrNameFromTheKeyboard) {
 TEST_F(Form1Test, EnterOnAFocusedButtonPressesIt) {
   Write("PLU.CSV", kList);
   Form1().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
   auto* reload = Form1().findChild<QPushButton*>("Button1");
   reload->setFocus();
   QTest::keyClick(reload, Qt::Key_Return);
@@ -737,9 +748,12 @@ TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneT
     const fs::path& folder = folders[i];
     const char* status = i == 0 ? "0" : "7";
     WriteFileBytes((folder / "PLU.CSV").string(), kListWithFindings);
-    WriteFileBytes((folder / "gonder.bat").string(),
-                   "s=$(cat status)\ntouch took$s\nwhile [ ! -e go ]; do sleep 0.05; done\n"
-                   "echo \"sent $s\"\nexit $s\n");
+    WriteFileBytes(
+        (folder / "gonder.bat").string(),
+        ScriptFor("s=$(cat status)\ntouch took$s\nwhile [ ! -e go ]; do sleep 0.05; done\n"
+                  "echo \"sent $s\"\nexit $s\n",
+                  "@echo off\r\nfor /f %%a in (status) do set s=%%a\r\necho.> took%s%\r\n"
+                  ":wait\r\nif not exist go goto wait\r\necho sent %s%\r\nexit /b %s%\r\n"));
     WriteFileBytes((folder / "status").string(), status);
     fs::current_path(folder);
     Reload();
@@ -755,7 +769,7 @@ TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneT
     EXPECT_EQ(send.BatchFile, (folder / "gonder.bat").string());
     EXPECT_FALSE(sends[0].Ending) << status;
     EXPECT_EQ(ReadFileBytes(journal.CopiesFolder() + send.Copy), ReadFileBytes("PLUDAT"));
-    ASSERT_TRUE(WaitForFile((std::string(i == 0 ? "" : "other/") + "took" + status).c_str()));
+    ASSERT_TRUE(WaitForFile(std::string(i == 0 ? "" : "other/") + "took" + status));
   }
   fs::current_path(dir);
   // Both gonder.bat run; both endings are heard.
@@ -767,14 +781,15 @@ TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneT
     return results;
   };
   const std::vector<std::string> expected = {"ok / sent 0", "failed (exit status 7) / sent 7"};
-  EXPECT_TRUE(QTest::qWaitFor([&] { return endings() == expected; }, 20000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return endings() == expected; }, 60000))
       << testing::PrintToString(endings());
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Form1().StatusText().SimpleText().endsWith(U("(çıkış durumu 7)")); }, 20000));
+      [&] { return Form1().StatusText().SimpleText().endsWith(U("(çıkış durumu 7)")); }, 60000));
   EXPECT_EQ(shown.size(), 2u);  // the two questions, nothing else
 }
 
 TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
+  SKIP_ON_WINDOWS("no folder that a test can make read-only");
   // The settings, and the journal beside them, in a folder of their own that the send may not
   // write; as root the window runs as nobody meanwhile, who may write the working directory.
   const fs::path settings = dir / "settings";
@@ -792,7 +807,7 @@ TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
     ASSERT_TRUE(WaitForFile("finished"));
     EXPECT_EQ(ReadFileBytes("sent"), kPluDat);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return Form1().Transfer() && Form1().Transfer()->Ended(); }, 20000));
+        QTest::qWaitFor([&] { return Form1().Transfer() && Form1().Transfer()->Ended(); }, 60000));
   }
   EXPECT_EQ(Form1().StatusText().SimpleText(),
             U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
@@ -872,7 +887,7 @@ TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
     Send();
     const QString expected = U("PLUDAT yazıldı (2 PLU, 183 bayt) · ") + U(c.state);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Form1().StatusText().SimpleText() == expected; }, 20000))
+        QTest::qWaitFor([&] { return Form1().StatusText().SimpleText() == expected; }, 60000))
         << c.what << ": " << Form1().StatusText().SimpleText().toStdString();
     EXPECT_EQ(Form1().StatusText().Alarm(), c.failed) << c.what;
     EXPECT_EQ(Form1().StatusText().palette().color(QPalette::WindowText) == QColor(0xC0, 0, 0),

@@ -91,7 +91,7 @@ TEST_F(Form2Test, LayoutHasTheDesignedCaptionsGeometryAndTabOrder) {
   // Tab order: Edit1, "...", "Kaydet", "Kapat", and round again.
   form.show();
   form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 60000));
   Edit1(form).setFocus();
   QStringList order;
   for (int i = 0; i < 5; ++i) {

@@ -174,7 +174,7 @@ TEST_F(ProgramTest, TabGoesThroughTheButtonsThenTheGrid) {
   TForm1& form = program.Form1();
   form.show();
   form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 60000));
   EXPECT_EQ(QApplication::focusWidget(), Button(form, "Button1"));
   QStringList order;
   for (int i = 0; i < 5; ++i) {

@@ -196,7 +196,7 @@ TEST_F(FileStreamTest, AFileThatMayNotBeWrittenIsRefusedWhereverItLies) {
       ADD_FAILURE() << "no error for " << path;
     } catch (const EFCreateError& e) {
       EXPECT_EQ(std::string(e.what()),
-                "Cannot create file \"" + path.string() + "\". Permission denied");
+                "Cannot create file \"" + path.string() + "\". " + FaultText(TFault::AccessDenied));
     }
   }
   EXPECT_EQ(ReadFileBytes(target.string()), "old");

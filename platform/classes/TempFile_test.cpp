@@ -47,5 +47,5 @@ TEST(TempFile, AFolderThatCannotTakeItRaisesTheCreateError) {
   const ReadOnlyDirectory readOnly(dir.Dir());
   const std::string error = ErrorOf([] { TTempFile file("kelvaro-x-"); });
   EXPECT_EQ(error, "Cannot create file \"" + (dir.Dir() / "kelvaro-x-XXXXXX").string() +
-                       "\". Permission denied");
+                       "\". " + FaultText(TFault::AccessDenied));
 }

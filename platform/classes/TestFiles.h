@@ -44,7 +44,7 @@ class TempDir {
     std::filesystem::remove_all(FPath);
     std::filesystem::create_directories(FPath);
   }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
+  ~TempDir() { RemoveTestFolder(FPath); }
 
   // Writes bytes to a file in the directory and returns its full path.
   std::string Write(const std::string& name, const std::string& bytes) const {

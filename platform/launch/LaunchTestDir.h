@@ -32,7 +32,7 @@ class LaunchTestDir {
   ~LaunchTestDir() {
     SetEnv("PATH", FOldPath);
     std::filesystem::current_path(FOldCwd);
-    std::filesystem::remove_all(FDir);
+    RemoveTestFolder(FDir);
   }
   LaunchTestDir(const LaunchTestDir&) = delete;
   LaunchTestDir& operator=(const LaunchTestDir&) = delete;

@@ -214,12 +214,21 @@ struct TLaunchKeeper {
       // Everything the batch file wrote before it ended is in the pipes now.
       Drain(0, true);
       Drain(1, true);
+      // Without children of the batch file that still hold the pipes, nothing more can come:
+      // the caller's output is let go before the end is told, so that the caller may do with
+      // it as it likes at once (Windows refuses to remove a file that is still open).
+      if (!Pipes[0] && !Pipes[1]) CloseTargets();
       Publish(!known, code);
       break;
     }
     // What the batch file's own children write later still goes where the caller's goes.
     while (Pipes[0] || Pipes[1])
       if (!(Drain(0, false) | Drain(1, false))) ::Sleep(kQuietMs);
+    CloseTargets();
+  }
+
+  void CloseTargets() {
+    for (HANDLE& h : Targets) CloseHandleOf(h);
   }
 };
 

@@ -45,7 +45,7 @@ class LaunchTest : public testing::Test {
   }
   // Waits for a file that a detached script writes (generous: a loaded machine is slow).
   static bool AppearsSoon(const fs::path& path) {
-    for (int i = 0; i < 400 && !fs::exists(path); ++i)
+    for (int i = 0; i < 1200 && !fs::exists(path); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return fs::exists(path);
   }
@@ -173,7 +173,7 @@ class WatchedLaunchTest : public LaunchTest {
     WriteScript(dir / "gonder.bat", body);
     const OutputToFiles files(dir);
     EXPECT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
-    EXPECT_TRUE(launch.Wait(20000));
+    EXPECT_TRUE(launch.Wait(60000));
     return launch.Report();
   }
   TWatchedLaunch launch;
@@ -246,13 +246,29 @@ TEST_F(WatchedLaunchTest, KeepsTheLastLinesOfTheOutputWithinItsBounds) {
   }
 }
 
+TEST_F(WatchedLaunchTest, OnceTheEndIsKnownNothingOfTheCallersOutputIsHeld) {
+  // No child of the script holds its output: once the end is known, the caller's output files
+  // are the caller's alone again (Windows refuses to remove a file that another holds open).
+  WriteScript(dir / "gonder.bat",
+              ScriptFor("echo out; echo err >&2\n", "@echo out\r\n@echo err>&2\r\n"));
+  {
+    const OutputToFiles files(dir);
+    ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
+    ASSERT_TRUE(launch.Wait(60000));
+  }
+  for (const char* name : {"stdout", "stderr"}) {
+    std::error_code error;
+    EXPECT_TRUE(fs::remove(dir / name, error)) << name << ": " << error.message();
+  }
+}
+
 TEST_F(WatchedLaunchTest, BothStreamsAreKeptAndStillGoWhereTheCallersGo) {
   WriteScript(dir / "gonder.bat", ScriptFor("echo out1; echo err1 >&2; echo out2\n",
                                             "@echo out1\r\n@echo err1>&2\r\n@echo out2\r\n"));
   {
     const OutputToFiles files(dir);
     ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
-    ASSERT_TRUE(launch.Wait(20000));
+    ASSERT_TRUE(launch.Wait(60000));
   }
   EXPECT_EQ(ReadText(dir / "stdout"), kWindows ? "out1\r\nout2\r\n" : "out1\nout2\n");
   EXPECT_EQ(ReadText(dir / "stderr"), kWindows ? "err1\r\n" : "err1\n");
@@ -282,10 +298,10 @@ TEST_F(WatchedLaunchTest, PollDoesNotBlockAndTheEndFdTellsOfTheEnd) {
   std::ofstream(dir / "go").close();
 #ifndef _WIN32
   pollfd p{launch.EndFd(), POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 20000), 1);
+  ASSERT_EQ(::poll(&p, 1, 60000), 1);
 #endif
   // Readable may come before the whole report; Poll collects until it is all there.
-  ASSERT_TRUE(launch.Wait(20000));
+  ASSERT_TRUE(launch.Wait(60000));
   EXPECT_EQ(launch.Report().End, TLaunchEnd::Exited);
   EXPECT_EQ(launch.Report().ExitStatus, 3);
   EXPECT_EQ(launch.Report().Output, (Lines{"waiting", "done"}));
@@ -304,14 +320,14 @@ TEST_F(WatchedLaunchTest, TheEndIsKnownWhileAChildOfTheScriptStillHoldsItsOutput
   {
     const OutputToFiles files(dir);
     ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
-    ASSERT_TRUE(launch.Wait(20000));
+    ASSERT_TRUE(launch.Wait(60000));
   }
   EXPECT_EQ(launch.Report().ExitStatus, 4);
   EXPECT_EQ(launch.Report().Output, Lines{"now"});
   std::ofstream(dir / "go").close();
   // What the child writes later still reaches the caller's standard output.
   const std::string both = kWindows ? "now\r\nlate\r\n" : "now\nlate\n";
-  for (int i = 0; i < 400 && ReadText(dir / "stdout") != both; ++i)
+  for (int i = 0; i < 1200 && ReadText(dir / "stdout") != both; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadText(dir / "stdout"), both);
 }
@@ -348,7 +364,7 @@ TEST_F(WatchedLaunchTest, AnotherStartGivesUpTheFirstWatchButNotItsScript) {
   const OutputToFiles files(dir);
   ASSERT_EQ(launch.Start(InDirectory(".", first)), TLaunchResult::Started);
   ASSERT_EQ(launch.Start("gonder.bat"), TLaunchResult::Started);
-  ASSERT_TRUE(launch.Wait(20000));
+  ASSERT_TRUE(launch.Wait(60000));
   EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());
   EXPECT_EQ(launch.Report().ExitStatus, 5);
   std::ofstream(dir / "go").close();

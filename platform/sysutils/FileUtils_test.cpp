@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -53,7 +54,9 @@ TEST(FileUtils, ProgramFileNameNamesThisTest) {
 
 TEST(FileUtils, SysErrorMessageIsTheSystemsTextWithoutItsEnd) {
   if (!kWindows) {
-    EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+    // The C library's text, in the language of the process's locale (so no fixed words here).
+    EXPECT_EQ(SysErrorMessage(ENOENT), std::strerror(ENOENT));
+    EXPECT_NE(SysErrorMessage(ENOENT), SysErrorMessage(EACCES));
     return;
   }
   // Windows words its texts in the user's language and ends them in ".\r\n"; the messages

@@ -37,20 +37,21 @@ class OpenDialogTest : public testing::Test {
   fs::path oldCwd;
 };
 
-// The names the dialog lists in its current folder, once it has read the folder.
+// The names the dialog lists in its current folder, once it has read the folder (which its
+// own thread does: generous, as a loaded machine is slow), or what it lists then.
 QStringList Listed(QFileDialog& dialog, const QStringList& expected) {
   auto* view = dialog.findChild<QListView*>("listView");
   if (!view) return {"<no list view>"};
   QStringList names;
-  for (int tries = 0; tries < 500; ++tries) {
+  const auto listed = [&] {
     names.clear();
     const QModelIndex root = view->rootIndex();
     for (int row = 0; row < view->model()->rowCount(root); ++row)
       names << view->model()->index(row, 0, root).data().toString();
     names.sort();
-    if (names == expected) break;
-    QTest::qWait(10);
-  }
+    return names == expected;
+  };
+  QTest::qWaitFor(listed, 60000);
   return names;
 }
 
