@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs what the Windows build needs on Debian, using sudo when not root: the MinGW-w64 cross
 # compiler (posix thread model, for std::thread), Wine to run the programs and their tests,
-# GoogleTest's sources (built for Windows with the project), zip for the package, the Turkish
+# GoogleTest's sources (built for Windows with the project), zip and NSIS (makensis) for the
+# package and its setup program, python3 for the icon drawn from the SVG, the Turkish
 # locale under which the tests run (Wine takes the ANSI code page, 1254, from it), and for the
 # window the host's Qt tools, what building Debian's qt6-base source needs, and the X server
 # without a screen on which the window's tests run under Wine.
 # "install-deps-windows.sh noqt" leaves out the window's part. Does nothing for what is already
 # there.
 set -e
-PKGS="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales zip"
+PKGS="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales zip nsis python3"
 [ "$1" = noqt ] || PKGS="$PKGS qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils xvfb xauth"
 missing=""
 for p in $PKGS; do
