@@ -12,6 +12,8 @@ add_custom_command(OUTPUT ${KELVARO_ICO}
           ${PROJECT_SOURCE_DIR}/packaging/kelvaro.svg ${KELVARO_ICO}
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/make-ico.py ${PROJECT_SOURCE_DIR}/packaging/kelvaro.svg
   VERBATIM)
+# The setup program takes it too (scripts/package-windows.sh).
+add_custom_target(kelvaro_icon ALL DEPENDS ${KELVARO_ICO})
 
 function(kelvaro_windows_resources target description)
   cmake_parse_arguments(R "ICON" "" "" ${ARGN})
