@@ -5,12 +5,13 @@
 # package and its setup program, python3 for the icon drawn from the SVG, the Turkish
 # locale under which the tests run (Wine takes the ANSI code page, 1254, from it), and for the
 # window the host's Qt tools, what building Debian's qt6-base source needs, and the X server
-# without a screen on which the window's tests run under Wine.
+# without a screen on which the window's tests run under Wine, with xdotool to press the
+# installed window's button in the setup's check.
 # "install-deps-windows.sh noqt" leaves out the window's part. Does nothing for what is already
 # there.
 set -e
 PKGS="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales zip nsis python3"
-[ "$1" = noqt ] || PKGS="$PKGS qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils xvfb xauth"
+[ "$1" = noqt ] || PKGS="$PKGS qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils xvfb xauth xdotool"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -86,4 +86,10 @@ echo "package-windows.sh: $zip ($(du -h "$zip" | cut -f1)), checked"
 # --- the setup: an upgrade from a lower version of the same tree, in a prefix of its own
 lower="$work/Kelvaro-Setup-0.0.1.exe"
 setup 0.0.1 "$lower"
-tests/windows-setup/check.sh "$installer" "$lower" "$version"
+# The window's part of the check runs on the X display in DISPLAY or, without one, on a
+# screenless X server of its own.
+if [ -n "$window" ] && [ -z "${DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" tests/windows-setup/check.sh "$installer" "$lower" "$version"
+else
+  tests/windows-setup/check.sh "$installer" "$lower" "$version"
+fi
