@@ -16,7 +16,8 @@ cache="${KELVARO_CACHE:-$HOME/.cache/kelvaro}"
 version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 upstream="$(echo "$version" | sed 's/^[0-9]*://; s/+.*//; s/-[^-]*$//')"
 
-# What the window does not use is off: the other modules; OpenGL, Vulkan and Direct2D (the
+# Optimised for size, which also compiles faster than for speed; the window's work is the
+# list's, not Qt's painting. What the window does not use is off: the other modules; OpenGL, Vulkan and Direct2D (the
 # raster engine paints); FreeType (Windows' own font engines draw; without it no offscreen
 # platform is built, which the Windows tests do not use); image formats but PNG and BMP; the
 # PDF, ODF and Markdown readers and writers; the widgets and dialogs that no window of ours
@@ -29,7 +30,8 @@ options="
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
   -DFEATURE_system_doubleconversion=OFF
-  -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF
+  -DFEATURE_optimize_size=ON
+  -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF
   -DFEATURE_imageformatplugin=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF
   -DFEATURE_movie=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
   -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
