@@ -98,10 +98,10 @@ if [ -f "$programs/kelvaro.exe" ]; then
   [ -f "$menu/Kelvaro.lnk" ] || fail "no Start-menu entry for the window"
   [ -n "${DISPLAY:-}" ] || fail "the window's check needs an X display (run under xvfb-run)"
   (cd "$work/shop" && cli config set PLU.CSV)
-  titled() {  # titled TEXT: waits up to 60 s for a top-level window with that title
+  titled() {  # titled REGEX: waits up to 60 s for a top-level window whose title matches
     i=0
     while [ $i -lt 120 ]; do
-      xdotool search --name "^$1\$" 2>/dev/null | head -n 1 | grep . && return 0
+      xdotool search --name "$1" 2>/dev/null | head -n 1 | grep . && return 0
       sleep 0.5
       i=$((i + 1))
     done
@@ -109,12 +109,12 @@ if [ -f "$programs/kelvaro.exe" ]; then
   }
   (cd "$work/shop" && exec wine "C:\\Program Files\\Kelvaro\\kelvaro.exe") >"$work/window.log" 2>&1 &
   window_pid=$!
-  w="$(titled "CSV TO DIGI")" || { cat "$work/window.log" >&2; fail "the installed kelvaro.exe shows no window"; }
+  w="$(titled "^CSV TO DIGI\$")" || { cat "$work/window.log" >&2; fail "the installed kelvaro.exe shows no window"; }
   # "Yeniden Oku" lies in the button row under the grid: the first button, 56 + 37 pixels in,
   # the row's 9 + 12 pixels down from its top, 41 + 21 pixels above the window's bottom.
   eval "$(xdotool getwindowgeometry --shell "$w")"
   xdotool mousemove --window "$w" 93 $((HEIGHT - 62 + 21)) click 1
-  titled "PLU.CSV" >/dev/null || { cat "$work/window.log" >&2; fail "the installed kelvaro.exe did not reload the list"; }
+  titled 'PLU\.CSV$' >/dev/null || { cat "$work/window.log" >&2; fail "the installed kelvaro.exe did not reload the list"; }
   kill "$window_pid" 2>/dev/null || true
   wineserver --kill 2>/dev/null || true
   window_pid=""
