@@ -19,10 +19,12 @@ upstream="$(echo "$version" | sed 's/^[0-9]*://; s/+.*//; s/-[^-]*$//')"
 # Optimised for size, which also compiles faster than for speed (the window's work is the
 # list's, not Qt's painting). What the window does not use is off: the other modules; OpenGL
 # (INPUT_opengl=no, as configure's -no-opengl, which also drops dynamic OpenGL), Vulkan and
-# Direct2D (the raster engine paints); FreeType (Windows' own font engines draw; without it
-# no offscreen platform is built, which the Windows tests do not use); image formats but PNG
-# and BMP; the PDF, ODF and Markdown readers and writers; the widgets and dialogs that no
-# window of ours shows. Debian strips the sources of the tablet and accessibility support, so both are off.
+# Direct2D (the raster engine paints), and with it the DirectWrite 3 font database, which Qt
+# builds only with Direct2D (the GDI one draws); FreeType (Windows' own font engines draw;
+# without it no offscreen platform is built, which the Windows tests do not use); image
+# formats but PNG and BMP; the PDF, ODF and Markdown readers and writers; the widgets and
+# dialogs that no window of ours shows. Debian strips the sources of the tablet and
+# accessibility support, so both are off.
 options="
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DBUILD_SHARED_LIBS=ON
   -DFEATURE_accessibility=OFF -DFEATURE_tabletevent=OFF
@@ -33,6 +35,7 @@ options="
   -DFEATURE_system_doubleconversion=OFF
   -DFEATURE_optimize_size=ON
   -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+  -DFEATURE_directwrite3=OFF
   -DFEATURE_freetype=OFF
   -DFEATURE_imageformatplugin=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=OFF
   -DFEATURE_movie=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
