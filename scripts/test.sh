@@ -8,7 +8,7 @@
 # CI runs it), it also runs the whole suite, and the Windows stage, as an unprivileged account
 # (scripts/test-as-user.sh). "scripts/test.sh quick" runs the first stage only.
 # KELVARO_WINDOWS_UI=1 builds the window for Windows too, with the Qt it needs, and puts it in
-# the packages, whose setup check then starts the installed window (Qt the first time: about 28
+# the packages, whose setup check then starts the installed window (Qt the first time: 27.5
 # minutes of processor time, 22 minutes on two shared cores; see the README).
 set -e
 cd "$(dirname "$0")/.."
