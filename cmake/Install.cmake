@@ -34,16 +34,56 @@ if(KELVARO_WITH_UI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Runtime)
 endif()
 
-# Debian keeps manual pages compressed; -n leaves the name and time out, so that the same page
-# gives the same bytes.
-set(KELVARO_MANPAGE ${PROJECT_BINARY_DIR}/packaging/kelvaro-cli.1.gz)
-add_custom_command(OUTPUT ${KELVARO_MANPAGE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/kelvaro-cli.1 > ${KELVARO_MANPAGE}
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/kelvaro-cli.1
-  VERBATIM)
-add_custom_target(kelvaro_manpage ALL DEPENDS ${KELVARO_MANPAGE})
-install(FILES ${KELVARO_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+# The maintainer named by the packages and their changelog; a build for a shop's own archive
+# sets its own.
+set(KELVARO_MAINTAINER "Kelvaro developers <kelvaro@example.org>"
+    CACHE STRING "The Maintainer field of the Debian packages")
+if(KELVARO_MAINTAINER MATCHES "@localhost>$")  # the earlier default, which lintian refuses
+  set(KELVARO_MAINTAINER "Kelvaro developers <kelvaro@example.org>" CACHE STRING
+      "The Maintainer field of the Debian packages" FORCE)
+endif()
+
+# Debian keeps manual pages and changelogs compressed; -n leaves the name and time out, so
+# that the same text gives the same bytes. kelvaro_gzip(SOURCE GZ) makes GZ from SOURCE.
+add_custom_target(kelvaro_gzipped ALL)
+function(kelvaro_gzip source gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+    COMMAND gzip -9n -c ${source} > ${gz}
+    DEPENDS ${source}
+    VERBATIM)
+  string(MAKE_C_IDENTIFIER "${gz}" name)
+  add_custom_target(${name} DEPENDS ${gz})
+  add_dependencies(kelvaro_gzipped ${name})
+endfunction()
+
+set(KELVARO_MANPAGES kelvaro-cli.1)
+if(KELVARO_WITH_UI)
+  list(APPEND KELVARO_MANPAGES kelvaro.1)
+endif()
+foreach(page IN LISTS KELVARO_MANPAGES)
+  kelvaro_gzip(${PROJECT_SOURCE_DIR}/packaging/${page} ${PROJECT_BINARY_DIR}/packaging/${page}.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/${page}.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+endforeach()
+
+# Each package's copyright file and changelog, as Debian's policy wants them. The changelog's
+# newest entry names the project's version: a new version needs its entry first.
+file(STRINGS packaging/debian/changelog KELVARO_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT KELVARO_CHANGELOG_TOP MATCHES "^kelvaro \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog begins with \"${KELVARO_CHANGELOG_TOP}\": "
+                      "add the entry of version ${PROJECT_VERSION} at its top")
+endif()
+configure_file(packaging/debian/changelog ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+kelvaro_gzip(${PROJECT_BINARY_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+set(KELVARO_DEB_DOCS packaging/debian/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${KELVARO_DEB_DOCS} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvaro
+        COMPONENT Runtime)
+install(FILES ${KELVARO_DEB_DOCS} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvaro-dev
+        COMPONENT Development)
+# Lintian's findings that are meant so, each with its reason.
+install(FILES packaging/debian/lintian-overrides RENAME kelvaro
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT Runtime)
 
 install(FILES examples/PLU.CSV DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvaro COMPONENT Runtime)
 install(PROGRAMS examples/gonder.bat DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvaro
@@ -112,8 +152,6 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/KelvaroConfig.cmake
 
 # --- Debian packages (cpack -G DEB; scripts/package-deb.sh) ------------------------------------
 
-set(KELVARO_MAINTAINER "Kelvaro developers <kelvaro@localhost>"
-    CACHE STRING "The Maintainer field of the Debian packages")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvaro)
 set(CPACK_PACKAGE_VERSION ${KELVARO_PACKAGE_VERSION})

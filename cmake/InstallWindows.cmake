@@ -40,4 +40,27 @@ endif()
 
 install(FILES examples/PLU.CSV packaging/windows/README-Windows.txt DESTINATION .
         COMPONENT Runtime)
+
+# The licences of what the folder holds: Kelvaro's own; MinGW-w64's runtime and GCC's C++
+# runtime, which every program links in (and Qt's libraries load); Qt's, with the parts it
+# bundles, where the window is there, and the full GPL and LGPL texts that those name. The
+# texts come from the Debian packages the build takes the parts from.
+install(FILES LICENSE DESTINATION licences RENAME LICENSE.txt COMPONENT Runtime)
+set(KELVARO_THIRD_PARTY_LICENCES
+  "MinGW-w64.txt|/usr/share/doc/mingw-w64-x86-64-dev/copyright"
+  "GCC-runtime.txt|/usr/share/doc/gcc-mingw-w64-base/copyright"
+  "GPL-3.txt|/usr/share/common-licenses/GPL-3")
+if(KELVARO_WITH_UI)
+  list(APPEND KELVARO_THIRD_PARTY_LICENCES "Qt.txt|/usr/share/doc/libqt6core6/copyright"
+       "LGPL-3.txt|/usr/share/common-licenses/LGPL-3")
+endif()
+foreach(pair IN LISTS KELVARO_THIRD_PARTY_LICENCES)
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 source)
+  if(NOT EXISTS ${source})
+    message(FATAL_ERROR "${source} is missing: the package that holds it gives the licence of ${name}")
+  endif()
+  install(FILES ${source} DESTINATION licences RENAME ${name} COMPONENT Runtime)
+endforeach()
 install(PROGRAMS examples/windows/gonder.bat DESTINATION . COMPONENT Runtime)

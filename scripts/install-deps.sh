@@ -3,11 +3,11 @@
 # (fonts-dejavu-extra: the narrow face that fits the window's button captions;
 # qt6-translations-l10n: Qt's own dialogs and buttons in Turkish; libssl-dev: SHA-256 through
 # OpenSSL's libcrypto; clang and libclang-rt-14-dev: libFuzzer and its sanitizers, for the fuzz
-# targets; mawk and python3: the benchmark's peers in bench/peers; dpkg-dev, file and
-# desktop-file-utils: the Debian packages and their check).
+# targets; mawk and python3: the benchmark's peers in bench/peers; dpkg-dev, file,
+# desktop-file-utils and lintian: the Debian packages and their check).
 # Does nothing for packages that are already there.
 set -e
-PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libssl-dev fonts-dejavu-extra clang libclang-rt-14-dev mawk python3 dpkg-dev file desktop-file-utils"
+PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libssl-dev fonts-dejavu-extra clang libclang-rt-14-dev mawk python3 dpkg-dev file desktop-file-utils lintian"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -3,11 +3,13 @@
 # window tests); the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # where any finding fails its test; the same built with ThreadSanitizer, where any data race
 # fails its test; every fuzz target for a bounded time; then the Windows build of everything
-# but the window, its suite run under Wine (scripts/build-windows.sh --no-ui). Run as root (as
+# but the window, its suite run under Wine (scripts/build-windows.sh --no-ui), and its packages,
+# the setup program checked under Wine (scripts/package-windows.sh --no-ui). Run as root (as
 # CI runs it), it also runs the whole suite, and the Windows stage, as an unprivileged account
 # (scripts/test-as-user.sh). "scripts/test.sh quick" runs the first stage only.
-# KELVARO_WINDOWS_UI=1 builds the window for Windows too, with the Qt it needs (about half an
-# hour on two cores the first time; see the README).
+# KELVARO_WINDOWS_UI=1 builds the window for Windows too, with the Qt it needs, and puts it in
+# the packages, whose setup check then starts the installed window (Qt the first time: 27.5
+# minutes of processor time, 22 minutes on two shared cores; see the README).
 set -e
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -42,8 +44,10 @@ scripts/fuzz.sh
 echo "== the Windows build, tested under Wine"
 if [ "${KELVARO_WINDOWS_UI:-0}" = 1 ]; then windows=""; else windows="--no-ui"; fi
 scripts/build-windows.sh $windows
+echo "== the Windows packages, the setup installed, upgraded and removed under Wine"
+scripts/package-windows.sh $windows
 if [ "$(id -u)" -eq 0 ]; then
   # Without the window: the account would build Qt for Windows once more in a cache of its own.
-  echo "== the Windows suite as an unprivileged account"
-  scripts/test-as-user.sh scripts/build-windows.sh --no-ui
+  echo "== the Windows suite and packages as an unprivileged account"
+  scripts/test-as-user.sh sh -c 'scripts/build-windows.sh --no-ui && scripts/package-windows.sh --no-ui'
 fi

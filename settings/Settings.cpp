@@ -21,6 +21,7 @@ std::string ChooseSettingsFolder(const std::string& programFolder, const std::st
   // may have put one there for every user of the machine.
   // An unknown program folder ("") must not turn into the current directory.
   if (programFolder.empty()) return userFolder;
+  if (FileExists(programFolder + kInstallMarkFileName)) return userFolder;
   if (FileExists(programFolder + kFileName) || mayWrite(programFolder)) return programFolder;
   return userFolder;
 }

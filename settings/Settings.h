@@ -3,8 +3,11 @@
 //
 // Where it lives. A program in a folder of its own (unpacked, the portable way) keeps the file
 // beside its executable, as it always has; an installed program, whose folder the operator may
-// not write, keeps it in the user's configuration folder instead. SettingsFolder() decides, and
-// everything that reads or writes the settings, or keeps a file beside them, asks it.
+// not write, keeps it in the user's configuration folder instead. A setup marks its install
+// with kInstallMarkFileName beside the programs: that copy uses the user's folder always, also
+// where its folder happens to be writable (an elevated start, Wine), so that its settings never
+// depend on how it was started. SettingsFolder() decides, and everything that reads or writes
+// the settings, or keeps a file beside them, asks it.
 //
 // Each call opens the file, does its one read or write and lets go of it again.
 #pragma once
@@ -26,9 +29,12 @@ std::string SettingsFilePath();
 // "%APPDATA%\Kelvaro\". It need not exist yet: the first write creates it.
 std::string UserSettingsFolder();
 
-// The decision itself, its inputs given: programFolder (ending in '/') when "Ayarlar.ini" is
-// there or mayWrite(programFolder) says that folder may be written; otherwise, and when the
-// program's folder is unknown (""), userFolder.
+// The file that the Windows setup puts beside the installed programs (its content is not read).
+inline constexpr const char* kInstallMarkFileName = "Kelvaro.installed";
+
+// The decision itself, its inputs given: userFolder when programFolder (ending in '/') holds
+// kInstallMarkFileName, or is unknown (""); else programFolder when "Ayarlar.ini" is there or
+// mayWrite(programFolder) says that folder may be written; else userFolder.
 std::string ChooseSettingsFolder(const std::string& programFolder, const std::string& userFolder,
                                  const std::function<bool(const std::string&)>& mayWrite);
 

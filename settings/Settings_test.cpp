@@ -117,22 +117,34 @@ bool ReadOnly(const std::string&) { return false; }
 TEST_F(SettingsTest, TheProgramFolderKeepsTheSettingsWhenTheFileIsThereOrItMayBeWritten) {
   const std::string program = dir.string() + "/";
   const std::string user = "/home/operator/.config/kelvaro/";
+  const std::string mark = files.Path(kInstallMarkFileName);
   struct Case {
+    bool installed;  // the setup's mark lies beside the program
     bool fileThere;
     bool (*mayWrite)(const std::string&);
     std::string chosen;
   } const cases[] = {
-      {false, Writable, program},  // a program unpacked into a folder of its own
-      {true, Writable, program},
-      {true, ReadOnly, program},  // put there for every user: read, though not writable
-      {false, ReadOnly, user},    // an installed program
+      {false, false, Writable, program},  // a program unpacked into a folder of its own
+      {false, true, Writable, program},
+      {false, true, ReadOnly, program},  // put there for every user: read, though not writable
+      {false, false, ReadOnly, user},    // an installed program
+      // Installed by the setup: the user's folder however the program was started, and even
+      // where a portable copy's settings were left beside it.
+      {true, false, ReadOnly, user},
+      {true, false, Writable, user},
+      {true, true, Writable, user},
+      {true, true, ReadOnly, user},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(ini);
+    std::filesystem::remove(mark);
     if (c.fileThere) WriteFileBytes(ini, "[Settings]\r\nDY=shop.csv\r\n");
+    if (c.installed) WriteFileBytes(mark, "");
     EXPECT_EQ(ChooseSettingsFolder(program, user, c.mayWrite), c.chosen)
-        << "file there: " << c.fileThere << ", may write: " << (c.mayWrite == Writable);
+        << "installed: " << c.installed << ", file there: " << c.fileThere
+        << ", may write: " << (c.mayWrite == Writable);
   }
+  std::filesystem::remove(mark);
   // No program folder known: a settings file in the current directory does not count.
   const fs::path oldCwd = fs::current_path();
   fs::current_path(dir);

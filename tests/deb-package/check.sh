@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the Debian packages of the build tree BUILD and checks them: their control data, their
-# contents, and the programs run from the packages unpacked into a scratch root as an
+# contents, what Debian's checker lintian says of them (no error or warning but those overridden
+# with their reasons in packaging/debian/lintian-overrides), and the programs run from the packages unpacked into a scratch root as an
 # installed program runs (its folder not writable, so its settings go to the user's folder);
 # then builds a program against the unpacked kelvaro-dev.
 #   check.sh BUILD
@@ -27,6 +28,8 @@ for p in "$deb" "$dev"; do
   [ -n "$(field "$p" Version)" ] && [ -n "$(field "$p" Maintainer)" ] &&
     [ -n "$(field "$p" Description)" ] || fail "$p: version, maintainer or description missing"
 done
+field "$deb" Maintainer | grep -q '@example\.org>$' ||
+  fail "Maintainer is not the default in example.org: $(field "$deb" Maintainer)"
 depends="$(field "$deb" Depends)"
 echo "$depends" | grep -q 'libc6' || fail "Depends lacks libc6: $depends"
 echo "$depends" | grep -Eq '(^|, )libssl3' || fail "Depends lacks libssl3 (SHA-256): $depends"
@@ -45,18 +48,26 @@ for p in "$deb" "$dev"; do
     fail "$(basename "$p") holds files not owned by root"
 done
 has "$deb" usr/bin/kelvaro-cli usr/share/man/man1/kelvaro-cli.1.gz usr/share/kelvaro/PLU.CSV \
-  usr/share/kelvaro/gonder.bat usr/share/doc/kelvaro/README.md
+  usr/share/kelvaro/gonder.bat usr/share/doc/kelvaro/README.md usr/share/doc/kelvaro/copyright \
+  usr/share/doc/kelvaro/changelog.gz usr/share/lintian/overrides/kelvaro
 grep -q '^-rwxr-xr-x .* \./usr/share/kelvaro/gonder.bat$' "$work/contents" ||
   fail "gonder.bat is not executable"
 window=no
 if [ -x "$build/bin/kelvaro" ]; then
   window=yes
   has "$deb" usr/bin/kelvaro usr/share/applications/kelvaro.desktop \
-    usr/share/icons/hicolor/scalable/apps/kelvaro.svg
+    usr/share/icons/hicolor/scalable/apps/kelvaro.svg usr/share/man/man1/kelvaro.1.gz
 fi
-has "$dev" usr/include/kelvaro/datasets/SdfData.h usr/lib/libkelvaro_datasets.a \
+has "$dev" usr/share/doc/kelvaro-dev/copyright usr/share/doc/kelvaro-dev/changelog.gz \
+  usr/include/kelvaro/datasets/SdfData.h usr/lib/libkelvaro_datasets.a \
   usr/lib/cmake/Kelvaro/KelvaroConfig.cmake usr/lib/cmake/Kelvaro/KelvaroTargets.cmake
 ! grep -E '/include/.*(_test|Test)' "$work/contents" || fail "kelvaro-dev holds test headers"
+
+# --- lintian: no error or warning (its "root privileges" notice aside); an override is shown
+command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh installs it)"
+lintian --fail-on error,warning "$deb" "$dev" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
+! grep -E '^[EW]: ' "$work/lintian.log" >&2 || fail "lintian finds errors or warnings"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
