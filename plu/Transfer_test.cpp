@@ -36,10 +36,10 @@ TEST_F(TransferTest, BatchFileFindsTheCompletePludatInTheCurrentDirectory) {
   list.SetFileName("PLU.CSV");
   list.Open();
   WritePluDat(list);
-  ASSERT_EQ(StartTransfer(), TLaunchResult::Started);
+  TWatchedLaunch launch;
+  ASSERT_EQ(launch.Start(kTransferBatchFile), TLaunchResult::Started);
 
-  for (int i = 0; i < 1200 && !fs::exists("sent"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(launch.Wait(60000)) << "gonder.bat did not end within a minute";
   ASSERT_TRUE(fs::exists("sent"));
   EXPECT_EQ(ReadFileBytes("sent"), ReadFileBytes("PLUDAT"));
   EXPECT_EQ(fs::file_size("sent"), 183u);  // two records, whole
@@ -50,7 +50,7 @@ TEST_F(TransferTest, AWatchedTransferTellsWhereItWasAndHowItEnded) {
   WriteFileBytes("gonder.bat",
                  ScriptFor("echo sending PLUDAT\nexit 7\n", "@echo sending PLUDAT\r\n@exit /b 7\r\n"));
   TWatchedLaunch launch;
-  ASSERT_EQ(StartTransfer(launch), TLaunchResult::Started);
+  ASSERT_EQ(launch.Start(kTransferBatchFile), TLaunchResult::Started);
   EXPECT_EQ(launch.Report().Script, (dir / "gonder.bat").string());
   ASSERT_TRUE(launch.Wait(60000));
   EXPECT_EQ(launch.Report().End, TLaunchEnd::Exited);
@@ -58,12 +58,13 @@ TEST_F(TransferTest, AWatchedTransferTellsWhereItWasAndHowItEnded) {
   EXPECT_EQ(launch.Report().Output, std::vector<std::string>{"sending PLUDAT"});
 
   fs::remove("gonder.bat");
-  EXPECT_EQ(StartTransfer(launch), TLaunchResult::NotFound);
+  EXPECT_EQ(launch.Start(kTransferBatchFile), TLaunchResult::NotFound);
   EXPECT_EQ(launch.Report().End, TLaunchEnd::NotStarted);
 }
 
 TEST_F(TransferTest, EachFailedStartHasItsNotice) {
-  EXPECT_EQ(StartTransfer(), TLaunchResult::NotFound);
+  TWatchedLaunch launch;
+  EXPECT_EQ(launch.Start(kTransferBatchFile), TLaunchResult::NotFound);
   EXPECT_EQ(TransferNotice(TLaunchResult::NotFound), "gonder.bat bulunamadi...");
   EXPECT_EQ(TransferNotice(TLaunchResult::CannotStart), "gonder.bat baslatilamadi...");
   EXPECT_EQ(TransferNotice(TLaunchResult::Started), "");
