@@ -30,6 +30,7 @@
 #include "platform/sysutils/TestSystem.h"
 #include "plu/PluSend.h"
 #include "plu/SendJournal.h"
+#include "plu/Texts.h"
 
 namespace fs = std::filesystem;
 
@@ -57,18 +58,21 @@ class CliTest : public testing::Test {
   fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
   // Runs kelvaro-cli in work/, with PATH holding only path/ (on Windows also the system's
-  // directory, for cmd.exe) and env's assignments ("LC_ALL= LANG=tr_TR.UTF-8") added; its
+  // directory, for cmd.exe), in English (LC_ALL=C, as a script that reads its text sets it,
+  // whatever the locale the suite runs under) and env's assignments after that ("LC_ALL=
+  // LANG=tr_TR.UTF-8") added; its
   // standard input comes through a pipe from the file input of work/ ("PLU.CSV"), else it is
   // empty; its standard output goes to output when given.
   TRun Run(const std::vector<std::string>& args, const std::string& env = "",
            const std::string& input = "", const std::string& output = "") const {
+    const std::string assignments = "LC_ALL=C " + env;
     std::string command;
     if (kWindows) {
       command = "cd /d " + Quoted(work.string()) + " && set " +
                 Quoted("PATH=" + (dir / "path").string() + ";C:\\windows\\system32");
-      for (std::size_t at = 0; at < env.size();) {
-        const std::size_t end = std::min(env.find(' ', at), env.size());
-        command += " && set " + Quoted(env.substr(at, end - at));
+      for (std::size_t at = 0; at < assignments.size();) {
+        const std::size_t end = std::min(assignments.find(' ', at), assignments.size());
+        if (end > at) command += " && set " + Quoted(assignments.substr(at, end - at));
         at = end + 1;
       }
       command += " && " + (input.empty() ? "" : "type " + Quoted(input) + " | ") +
@@ -76,7 +80,7 @@ class CliTest : public testing::Test {
     } else {
       command = "cd " + Quoted(work.string()) + " && " +
                 (input.empty() ? "" : "cat " + Quoted(input) + " | ") +
-                "PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
+                "PATH=" + Quoted((dir / "path").string()) + " " + assignments + " " +
                 Quoted(Program().string());
     }
     for (const auto& arg : args) command += " " + Quoted(arg);
@@ -942,7 +946,7 @@ TEST_F(CliSendLockTest, OfTwoSendsStartedTogetherOneGoesOnAndTheRecordIsItsOwn) 
       "two commands at once through one shell are POSIX's here; "
       "PluSendTest covers the race on every system");
   const std::string program = Quoted(Program().string());
-  const std::string path = "PATH=" + Quoted((dir / "path").string());
+  const std::string path = "PATH=" + Quoted((dir / "path").string()) + " LC_ALL=C";
   std::string both = "cd " + Quoted(work.string()) + " || exit 9;";
   for (const char* list : {"A", "B"})
     both += std::string(" { ") + path + " " + program + " export --send " + list + ".CSV >out" +
@@ -963,7 +967,9 @@ TEST_F(CliSendLockTest, OfTwoSendsStartedTogetherOneGoesOnAndTheRecordIsItsOwn) 
         << "round " << round << ": " << err["A"] << err["B"];
     const std::string winner = status["A"] == "0\n" ? "A" : "B";
     const std::string loser = winner == "A" ? "B" : "A";
-    EXPECT_EQ(err[loser].rfind("kelvaro-cli: gonder.bat hâlâ çalışıyor", 0), 0u) << err[loser];
+    const std::string running = SaysIn(TLanguage::English, TText::SendRefused);
+    EXPECT_EQ(err[loser].rfind("kelvaro-cli: " + running.substr(0, running.find(';')), 0), 0u)
+        << err[loser];
     const std::string& sent = pluDat[winner + ".CSV"];
     EXPECT_EQ(Pludat(), sent) << "round " << round;
     const TSendRecord record = Journal().RecentSends(1).at(0).Send;
@@ -985,7 +991,7 @@ TEST_F(CliSendLockTest, NothingReplacesPluDatWhileAnEarlierSendsGonderBatRuns) {
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string time = Journal().RecentSends(1).at(0).Send.Time;
   const std::string refusal =
-      "kelvaro-cli: gonder.bat hâlâ çalışıyor (gönderim: " + time + "); PLUDAT değiştirilmedi\n";
+      "kelvaro-cli: " + SaysIn(TLanguage::English, TText::SendRefusedSince, {time}) + "\n";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"export", "--send", "B.CSV"},
         std::vector<std::string>{"export", "--send", "--wait", "--check", "B.CSV"},

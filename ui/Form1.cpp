@@ -41,6 +41,9 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
       ui(std::make_unique<Ui::TForm1>()),
       FSettingsPath(std::move(settingsPath)),
       FDecimalSeparator(UserDecimalSeparator()) {
+  // The window speaks Turkish: what it takes from the catalog (the check's findings, the
+  // journal's and the send's errors) is made in Turkish from here on.
+  SetTextLanguage(TLanguage::Turkish);
   ui->setupUi(this);
   setFont(WindowFont());
   move(329, 141);
@@ -156,7 +159,8 @@ void TForm1::Button2Click() {
   }
   if (FSummary.Errors() > 0 &&
       !Application().Ask(QString::fromStdString(SendErrorsQuestionText(FSummary.Errors())),
-                         QString::fromUtf8(kYesText), QString::fromUtf8(kNoText)))
+                         QString::fromUtf8(Text(TText::Yes, TLanguage::Turkish)),
+                         QString::fromUtf8(Text(TText::No, TLanguage::Turkish))))
     return;
   // The journal lies beside the settings file that the reload read.
   auto send = std::make_unique<TPluSend>(TSendJournal(ExtractFilePath(FSettingsPath)));
