@@ -19,8 +19,10 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/FileStream.h"
@@ -1113,4 +1115,74 @@ TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
   // And a list that cannot be read is the list's failure, as for every command.
   fs::remove(copy);
   EXPECT_EQ(Run({"diff", "nope.csv"}).status, 4);
+}
+
+// The human text follows the user's language; what a script reads does not. The Turkish
+// comes out byte for byte as on Linux, also on Windows with its output redirected to a file.
+TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,ELMA,KG,1001,,1250,1,1\r\n"
+                 "2,KAŞAR PEYNİRİ TAM YAĞLI,KG,1001,,990,1,1\r\n");
+  const std::string turkish = "LC_ALL= LC_MESSAGES= LANG=tr_TR.UTF-8";
+  const std::string turkishMessages = "LC_ALL= LC_MESSAGES=tr_TR.UTF-8 LANG=C";
+  const std::string english = "LC_ALL=C LANG=tr_TR.UTF-8";  // LC_ALL comes first
+  const std::string turkishCheck =
+      "satır 2: hata: ürün kodu \"1001\", 1. satırdakini tekrarlıyor\n"
+      "satır 2: uyarı: ad \"KAŞAR PEYNİRİ TAM YAĞLI\" 17 bayttan uzun: teraziye "
+      "\"KAŞAR PEYNİRİ \" gider\n"  // 17 bytes: Ş and İ are two each
+      "satır 2: uyarı: ad \"KAŞAR PEYNİRİ TAM YAĞLI\" UTF-8: teraziler tek baytlık metin alır "
+      "ve onu bozuk gösterir\n"
+      "2 satır okundu, 1 PLU, 1 hata, 2 uyarı (tekrarlanan ürün kodu: 1, 17 bayttan uzun ad: 1, "
+      "UTF-8 ad: 1)\n";
+  const std::string englishCheck =
+      "line 2: error: product code \"1001\" repeats line 1\n"
+      "line 2: warning: name \"KAŞAR PEYNİRİ TAM YAĞLI\" is longer than 17 bytes: the scale "
+      "gets \"KAŞAR PEYNİRİ \"\n"
+      "line 2: warning: name \"KAŞAR PEYNİRİ TAM YAĞLI\" is UTF-8: the scales take single-byte "
+      "text and show it garbled\n"
+      "2 lines read, 1 PLU, 1 error, 2 warnings (repeated product code: 1, name longer than 17 "
+      "bytes: 1, UTF-8 name: 1)\n";
+  for (const auto& [env, expected] : {std::pair{turkish, turkishCheck},
+                                      std::pair{turkishMessages, turkishCheck},
+                                      std::pair{english, englishCheck}}) {
+    const TRun check = Run({"check", "list.csv"}, env);
+    EXPECT_EQ(check.status, 2) << env;
+    EXPECT_EQ(check.out, expected) << env;
+  }
+  // An error on the error stream, in UTF-8 too.
+  const TRun refused = Run({"export", "--check", "list.csv"}, turkish);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, turkishCheck + "kelvaro-cli: listede hata var: PLUDAT yazılmadı\n");
+
+  // A send in each language: the same statuses, the same records (but for their id, time and
+  // copy), the same --tsv.
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  WriteGonderBat("exit 0\n");
+  std::vector<std::string> records[2], tsv[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string& env = i == 0 ? turkish : english;
+    const TRun sent = Run({"export", "--send", "--wait", "list.csv"}, env);
+    EXPECT_EQ(sent.status, 0) << env << sent.err;
+    EXPECT_EQ(sent.out, i == 0 ? "gonder.bat bitti: çıkış durumu 0\n"
+                               : "gonder.bat ended: exit status 0\n");
+    const std::string journal = ReadFileBytes(Journal().JournalPath());
+    std::istringstream lines(journal);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);)
+      all.push_back(std::regex_replace(line, std::regex("(id|time|copy|check)=[^\t]*"), "$1=?"));
+    ASSERT_GE(all.size(), 2u);
+    records[i].assign(all.end() - 2, all.end());  // the send and its end
+    WriteFileBytes((work / "list.csv").string(), "1,ELMA,KG,1001,,1300,1,1\r\n");
+    const TRun diff = Run({"diff", "--tsv", "list.csv"}, env);
+    EXPECT_EQ(diff.status, 1) << env;
+    tsv[i] = {diff.out};
+    WriteFileBytes((work / "list.csv").string(), kSentList);
+  }
+  EXPECT_EQ(records[0], records[1]);
+  EXPECT_EQ(records[0].at(0).rfind("send\t", 0), 0u) << records[0].at(0);
+  EXPECT_EQ(tsv[0], tsv[1]);
+  EXPECT_EQ(tsv[0].at(0).rfind("price\t1001\t1250\t1300\n", 0), 0u) << tsv[0].at(0);
+  // The history for people, in each language.
+  EXPECT_TRUE(Run({"history", "-n", "1"}, turkish).out.ends_with("  4 PLU  tamam\n"));
+  EXPECT_TRUE(Run({"history", "-n", "1"}, english).out.ends_with("  4 PLUs  ok\n"));
 }
