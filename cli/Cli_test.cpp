@@ -28,6 +28,7 @@
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/launch/LaunchLock.h"
+#include "platform/sysutils/Console.h"
 #include "platform/sysutils/Sha256.h"
 #include "platform/sysutils/TestSystem.h"
 #include "plu/PluSend.h"
@@ -188,7 +189,7 @@ TEST_F(CliTest, AListThatCannotBeReadFailsWithItsReasonAndKeepsTheOldPludat) {
     const TRun run = Run(c.args);
     EXPECT_EQ(run.status, 4) << c.what;
     EXPECT_EQ(run.out, "") << c.what;
-    EXPECT_EQ(run.err, "kelvaro-cli: " + c.err + "\n") << c.what;
+    EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: " + c.err + "\n")) << c.what;
     EXPECT_EQ(Pludat(), "old") << c.what;
   }
 }
@@ -197,8 +198,9 @@ TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() + "\". " +
-                         FaultText(TFault::IsADirectory) + "\n");
+  EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: Cannot create file \"" +
+                                     (work / "PLUDAT").string() + "\". " +
+                                     FaultText(TFault::IsADirectory) + "\n"));
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
 }
 
@@ -354,8 +356,9 @@ TEST_F(CliTest, UnwritableSettingsFileFails) {
   fs::create_directory(dir / "bin" / "Ayarlar.ini");
   const TRun run = Run({"config", "set", "x.csv"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "kelvaro-cli: Unable to write to " + (dir / "bin" / "Ayarlar.ini").string() +
-                         ": " + FaultText(TFault::IsADirectory) + "\n");
+  EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: Unable to write to " +
+                                     (dir / "bin" / "Ayarlar.ini").string() + ": " +
+                                     FaultText(TFault::IsADirectory) + "\n"));
 }
 
 // Settings that are there but cannot be read must not quietly give the default list: the
@@ -369,7 +372,7 @@ TEST_F(CliTest, SettingsThatCannotBeReadAreAnErrorNotTheDefault) {
          {std::vector<std::string>{"export"}, {"config"}, {"check"}}) {
       const TRun run = Run(args);
       EXPECT_EQ(run.status, 4) << what << ", " << args[0];
-      EXPECT_EQ(run.err, named + reason + "\n") << what << ", " << args[0];
+      EXPECT_EQ(run.err, ErrorStreamText(named + reason + "\n")) << what << ", " << args[0];
       EXPECT_EQ(run.out, "") << what << ", " << args[0];
     }
     EXPECT_FALSE(fs::exists(work / "PLUDAT")) << what;
@@ -559,7 +562,8 @@ TEST_F(CliTest, AFailedWriteNamesTheFileAndTheReason) {
     run = Run({"export", "big.csv"});
   }
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "kelvaro-cli: PLUDAT: Stream write error: " + SysErrorMessage(EFBIG) + "\n");
+  EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: PLUDAT: Stream write error: " +
+                                     SysErrorMessage(EFBIG) + "\n"));
   EXPECT_EQ(Pludat(), "old");
 }
 
@@ -903,7 +907,7 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "gonder.bat ended: exit status 0\n");
   // The send's record (and so its copy), then its ending.
-  EXPECT_EQ(run.err, error + " No copy of PLUDAT was kept.\n" + error + "\n");
+  EXPECT_EQ(run.err, ErrorStreamText(error + " No copy of PLUDAT was kept.\n" + error + "\n"));
   EXPECT_EQ(Pludat(), kWorkedExample);
   EXPECT_EQ(ReadFileBytes((work / "sent").string()), "sent\n");
   EXPECT_FALSE(fs::exists(dir / "bin" / "Gonderim.log"));
@@ -1054,9 +1058,9 @@ TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
   const TRun unreadable = Run({"history"});
   EXPECT_EQ(unreadable.status, 4);
   EXPECT_EQ(unreadable.out, "");
-  EXPECT_EQ(unreadable.err, "kelvaro-cli: Cannot open file \"" +
-                                (dir / "bin" / "Gonderim.log").string() + "\". " +
-                                FaultText(TFault::IsADirectory) + "\n");
+  EXPECT_EQ(unreadable.err, ErrorStreamText("kelvaro-cli: Cannot open file \"" +
+                                             (dir / "bin" / "Gonderim.log").string() + "\". " +
+                                             FaultText(TFault::IsADirectory) + "\n"));
 }
 
 TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
@@ -1157,7 +1161,7 @@ TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
   // A send in each language: the same statuses, the same records (but for their id, time and
   // copy), the same --tsv.
   WriteFileBytes((work / "list.csv").string(), kSentList);
-  WriteGonderBat("exit 0\n");
+  WriteGonderBat(kWindows ? "@exit 0\r\n" : "exit 0\n");
   std::vector<std::string> records[2], tsv[2];
   for (int i = 0; i < 2; ++i) {
     const std::string& env = i == 0 ? turkish : english;
@@ -1185,4 +1189,17 @@ TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
   // The history for people, in each language.
   EXPECT_TRUE(Run({"history", "-n", "1"}, turkish).out.ends_with("  4 PLU  tamam\n"));
   EXPECT_TRUE(Run({"history", "-n", "1"}, english).out.ends_with("  4 PLUs  ok\n"));
+}
+
+// Fault: on Windows the error stream mixed UTF-8 (the catalog's Turkish) with the ANSI code
+// page's bytes (a file name, the system's reason), so no console and no editor showed both
+// right. Now it is UTF-8 throughout there, as on Linux, where a file name's bytes stay as
+// they are. "\xE7" is "ç" in Windows-1254 and in Windows-1252 alike.
+TEST_F(CliTest, AnErrorNamingATurkishFileIsUtf8ThroughoutOnWindows) {
+  ASSERT_EQ(Run({"config", "set", "\xE7ilek.csv"}).status, 0);
+  const TRun run = Run({"export"}, "LC_ALL= LC_MESSAGES= LANG=tr_TR.UTF-8");
+  EXPECT_EQ(run.status, 4);
+  const std::string name = kWindows ? "\xC3\xA7ilek.csv" : "\xE7ilek.csv";
+  EXPECT_EQ(run.err, "kelvaro-cli: Dosya bulunamadi... (ayarlı liste \"" + name +
+                         "\"; bkz. kelvaro-cli config)\n");
 }

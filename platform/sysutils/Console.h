@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
+#include <string_view>
 
 // Makes standard input, output and error pass bytes unchanged: on Windows the C runtime opens
 // them in text mode, which turns every LF written into CR LF. Nothing to do elsewhere. Call it
@@ -28,3 +30,7 @@ class TUtf8Console {
   struct TState;
   std::unique_ptr<TState> FState;
 };
+
+// What the error stream carries of text under TUtf8Console: on Windows text made UTF-8 throughout
+// (Utf8WithSingleBytes with the ANSI code page), elsewhere text as it is.
+std::string ErrorStreamText(std::string_view text);

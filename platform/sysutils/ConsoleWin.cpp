@@ -26,8 +26,16 @@ char16_t AnsiByteToUnicode(unsigned char byte) {
   return static_cast<char16_t>(wide);
 }
 
+}  // namespace
+
+std::string ErrorStreamText(std::string_view text) {
+  return Utf8WithSingleBytes(text, AnsiByteToUnicode);
+}
+
+namespace {
+
 // Passes whole lines on to the stream buffer under it, made UTF-8 throughout
-// (Utf8WithSingleBytes with the ANSI code page); what is left without a line break goes at a
+// (ErrorStreamText); what is left without a line break goes at a
 // flush and at the end.
 class TUtf8LineBuffer : public std::streambuf {
  public:
@@ -51,7 +59,7 @@ class TUtf8LineBuffer : public std::streambuf {
  private:
   bool Pass() {
     if (FLine.empty()) return true;
-    const std::string text = Utf8WithSingleBytes(FLine, AnsiByteToUnicode);
+    const std::string text = ErrorStreamText(FLine);
     FLine.clear();
     return FTo->sputn(text.data(), static_cast<std::streamsize>(text.size())) ==
            static_cast<std::streamsize>(text.size());
