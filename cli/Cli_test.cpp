@@ -198,9 +198,9 @@ TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: Cannot create file \"" +
-                                     (work / "PLUDAT").string() + "\". " +
-                                     FaultText(TFault::IsADirectory) + "\n"));
+  EXPECT_EQ(run.err,
+            ErrorStreamText("kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() +
+                            "\". " + FaultText(TFault::IsADirectory) + "\n"));
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
 }
 
@@ -562,8 +562,9 @@ TEST_F(CliTest, AFailedWriteNamesTheFileAndTheReason) {
     run = Run({"export", "big.csv"});
   }
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: PLUDAT: Stream write error: " +
-                                     SysErrorMessage(EFBIG) + "\n"));
+  EXPECT_EQ(
+      run.err,
+      ErrorStreamText("kelvaro-cli: PLUDAT: Stream write error: " + SysErrorMessage(EFBIG) + "\n"));
   EXPECT_EQ(Pludat(), "old");
 }
 
@@ -1059,8 +1060,8 @@ TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
   EXPECT_EQ(unreadable.status, 4);
   EXPECT_EQ(unreadable.out, "");
   EXPECT_EQ(unreadable.err, ErrorStreamText("kelvaro-cli: Cannot open file \"" +
-                                             (dir / "bin" / "Gonderim.log").string() + "\". " +
-                                             FaultText(TFault::IsADirectory) + "\n"));
+                                            (dir / "bin" / "Gonderim.log").string() + "\". " +
+                                            FaultText(TFault::IsADirectory) + "\n"));
 }
 
 TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
@@ -1146,9 +1147,9 @@ TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
       "text and show it garbled\n"
       "2 lines read, 1 PLU, 1 error, 2 warnings (repeated product code: 1, name longer than 17 "
       "bytes: 1, UTF-8 name: 1)\n";
-  for (const auto& [env, expected] : {std::pair{turkish, turkishCheck},
-                                      std::pair{turkishMessages, turkishCheck},
-                                      std::pair{english, englishCheck}}) {
+  for (const auto& [env, expected] :
+       {std::pair{turkish, turkishCheck}, std::pair{turkishMessages, turkishCheck},
+        std::pair{english, englishCheck}}) {
     const TRun check = Run({"check", "list.csv"}, env);
     EXPECT_EQ(check.status, 2) << env;
     EXPECT_EQ(check.out, expected) << env;
@@ -1167,8 +1168,8 @@ TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
     const std::string& env = i == 0 ? turkish : english;
     const TRun sent = Run({"export", "--send", "--wait", "list.csv"}, env);
     EXPECT_EQ(sent.status, 0) << env << sent.err;
-    EXPECT_EQ(sent.out, i == 0 ? "gonder.bat bitti: çıkış durumu 0\n"
-                               : "gonder.bat ended: exit status 0\n");
+    EXPECT_EQ(sent.out,
+              i == 0 ? "gonder.bat bitti: çıkış durumu 0\n" : "gonder.bat ended: exit status 0\n");
     const std::string journal = ReadFileBytes(Journal().JournalPath());
     std::istringstream lines(journal);
     std::vector<std::string> all;

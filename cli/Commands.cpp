@@ -202,9 +202,8 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
     const std::vector<TPluChange> changes = DiffPluDat(last ? last->Bytes : "", next);
     TBlockWriter out(io.Out);
     if (!tsv)
-      out.Add(last
-                  ? Says(TText::DiffComparedWith, {HistoryLine(last->Entry)}) + '\n'
-                  : Says(TText::DiffComparedWithNone) + '\n');
+      out.Add(last ? Says(TText::DiffComparedWith, {HistoryLine(last->Entry)}) + '\n'
+                   : Says(TText::DiffComparedWithNone) + '\n');
     for (const TPluChange& change : changes)
       out.Add(tsv ? ChangeTsvLine(change) : ChangeLine(change) + '\n');
     if (!tsv) out.Add(DiffSummaryLine(changes) + '\n');

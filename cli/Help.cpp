@@ -80,7 +80,8 @@ std::string WholeHelp() {
   for (const TCliCommand& c : commands) text += CommandItems(c);
   text += ProgramOption(kHelpOption, kHelpOption.Help);
   text += ProgramOption(kVersionOption, kVersionOption.Help);
-  text += "\n" + ListText() + "\n" + PluCheckRulesText(TLanguage::English) + "\n" + ExitStatusText();
+  text +=
+      "\n" + ListText() + "\n" + PluCheckRulesText(TLanguage::English) + "\n" + ExitStatusText();
   return text;
 }
 

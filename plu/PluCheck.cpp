@@ -207,17 +207,17 @@ void CheckName(std::string_view name, const TFound& found) {
   if (name.empty())
     found(TFindingKind::EmptyName, Says(TText::FoundEmptyName));
   else if (name.size() > kPluNameLength)
-    found(TFindingKind::LongName, Says(TText::FoundLongName,
-                                       {Quoted(name), Quoted(name.substr(0, kPluNameLength))}));
-  if (IsUtf8NonAscii(name)) found(TFindingKind::Utf8Name, Says(TText::FoundUtf8Name, {Quoted(name)}));
+    found(TFindingKind::LongName,
+          Says(TText::FoundLongName, {Quoted(name), Quoted(name.substr(0, kPluNameLength))}));
+  if (IsUtf8NonAscii(name))
+    found(TFindingKind::Utf8Name, Says(TText::FoundUtf8Name, {Quoted(name)}));
 }
 
 }  // namespace
 
 std::string PluCheckRulesText(TLanguage language) {
   return Wrapped(
-      SaysIn(language, TText::RulesText, {RulesOf(true, language), RulesOf(false, language)}),
-      88);
+      SaysIn(language, TText::RulesText, {RulesOf(true, language), RulesOf(false, language)}), 88);
 }
 
 bool IsError(TFindingKind kind) { return Info(kind).Error; }
@@ -324,8 +324,7 @@ std::optional<TFinding> NulByteFinding(const TSdfDataSet& list) {
 
 TCheckSummary TPluChecker::Finish() {
   FSummary.Plus = static_cast<int>(FCodes.Size());
-  if (FSummary.Plus == 0)
-    Found(0, TFindingKind::NoPlu, Says(TText::FoundNoPlu));
+  if (FSummary.Plus == 0) Found(0, TFindingKind::NoPlu, Says(TText::FoundNoPlu));
   return FSummary;
 }
 
@@ -373,12 +372,12 @@ std::string FindingLine(const TFinding& finding) {
 }
 
 std::string SummaryLine(const TCheckSummary& s) {
-  std::string text = Says(TText::SummaryCounts,
-                          {Counted(s.Lines, TText::SummaryLinesOne, TText::SummaryLinesMany),
-                           Counted(s.Plus, TText::SummaryPlusOne, TText::SummaryPlusMany),
-                           Counted(s.Errors(), TText::SummaryErrorsOne, TText::SummaryErrorsMany),
-                           Counted(s.Warnings(), TText::SummaryWarningsOne,
-                                   TText::SummaryWarningsMany)});
+  std::string text =
+      Says(TText::SummaryCounts,
+           {Counted(s.Lines, TText::SummaryLinesOne, TText::SummaryLinesMany),
+            Counted(s.Plus, TText::SummaryPlusOne, TText::SummaryPlusMany),
+            Counted(s.Errors(), TText::SummaryErrorsOne, TText::SummaryErrorsMany),
+            Counted(s.Warnings(), TText::SummaryWarningsOne, TText::SummaryWarningsMany)});
   std::string kinds;
   for (std::size_t k = 0; k < kFindingKinds; ++k) {
     if (s.ByKind[k] == 0) continue;

@@ -6,7 +6,8 @@
 // but not as the operator probably meant. Each kind of finding has one row in PluCheck.cpp's
 // kind table: whether it is an error, the catalog's keys (Texts.h) of its name and of the words
 // --help gives for its rule, and what the rule looks for. Every text comes from the catalog, in
-// the language in force (TextLanguage) when the finding is made. A blank, semicolon-separated or title line gives that one finding only.
+// the language in force (TextLanguage) when the finding is made. A blank, semicolon-separated or
+// title line gives that one finding only.
 #pragma once
 
 #include <array>

@@ -5,8 +5,7 @@
 #include "plu/Texts.h"
 
 std::string FindingRowText(const TFinding& finding) {
-  return Says(IsError(finding.Kind) ? TText::SeverityError : TText::SeverityWarning) +
-         finding.Text;
+  return Says(IsError(finding.Kind) ? TText::SeverityError : TText::SeverityWarning) + finding.Text;
 }
 
 void TLineFindings::Add(const TFinding& finding) {

@@ -1,6 +1,6 @@
 // What the window's status line and its find box say, in Turkish like the window's other
-// texts (UTF-8), their words taken from the catalog (Texts.h). The status line tells what the last reload found in the list and what the
-// last send did, up to the end of "gonder.bat".
+// texts (UTF-8), their words taken from the catalog (Texts.h). The status line tells what the last
+// reload found in the list and what the last send did, up to the end of "gonder.bat".
 #pragma once
 
 #include <cstdint>

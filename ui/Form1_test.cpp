@@ -551,7 +551,8 @@ TEST_F(Form1Test, F8AndShiftF8GoToTheMarkedRowsRoundAndTellTheirFindings) {
   QTest::keyClick(&Grid(), Qt::Key_F8, Qt::ShiftModifier);
   EXPECT_EQ(Form1().StatusText().SimpleText(), repeats);
   QTest::keyClick(&Grid(), Qt::Key_F8);
-  EXPECT_TRUE(Form1().StatusText().SimpleText().contains(U("uyarı: ad \"KASAR PEYNIRI TAM YAGLI\"")))
+  EXPECT_TRUE(
+      Form1().StatusText().SimpleText().contains(U("uyarı: ad \"KASAR PEYNIRI TAM YAGLI\"")))
       << Form1().StatusText().SimpleText().toStdString();
 
   // From the find box too: it closes, and the status line tells the findings.

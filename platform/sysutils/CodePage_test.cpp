@@ -27,10 +27,13 @@ TEST(CodePage, Utf8WithSingleBytesKeepsUtf8AndConvertsTheOtherBytes) {
       {"", ""},
       {"plain ASCII", "plain ASCII"},
       {"yaz\xC4\xB1lam\xC4\xB1yor", "yaz\xC4\xB1lam\xC4\xB1yor"},  // UTF-8 only: unchanged
-      {"\xDE\x45KER.CSV", "\xC5\x9E" "EKER.CSV"},                   // Windows-1254 only
+      {"\xDE\x45KER.CSV",
+       "\xC5\x9E"
+       "EKER.CSV"},  // Windows-1254 only
       // Both in one line: "ı" in UTF-8 before a name whose "Ş" and "ç" are single bytes.
       {"yaz\xC4\xB1lam\xC4\xB1yor: \xDE\x65ker \xE7ilek",
-       "yaz\xC4\xB1lam\xC4\xB1yor: \xC5\x9E" "eker \xC3\xA7ilek"},
+       "yaz\xC4\xB1lam\xC4\xB1yor: \xC5\x9E"
+       "eker \xC3\xA7ilek"},
       {"son \xC4", "son \xC3\x84"},  // a UTF-8 lead at the end, cut off: a single byte
       {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate is no UTF-8: three bytes
   };

@@ -45,9 +45,9 @@ TEST(Utf8ConsoleTest, AConsolesOutputCodePageIsUtf8ForTheRunAndPutBackAfter) {
     GTEST_SKIP() << "this console takes no code page (Wine without a display)";
   }
   // The standard handles of the new console, as cmd.exe gives them to a program it starts.
-  const HANDLE out = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr);
+  const HANDLE out =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(out, INVALID_HANDLE_VALUE);
   const HANDLE savedOut = ::GetStdHandle(STD_OUTPUT_HANDLE);
   ::SetStdHandle(STD_OUTPUT_HANDLE, out);
