@@ -181,6 +181,19 @@ constexpr TTextRow kRows[] = {
     {T::CliTransferFailed, "gonder.bat failed (exit status %1)",
      "gonder.bat başarısız (çıkış durumu %1)"},
     {T::CliTransferEnded, "gonder.bat ended: exit status 0", "gonder.bat bitti: çıkış durumu 0"},
+    {T::CliOutputNotWritten, "the output cannot be written", "çıktı yazılamıyor"},
+    {T::CliStandardInput, "standard input", "standart girdi"},
+    {T::CliListTooLarge, "%1 is larger than %2: no PLU list is that large",
+     "%1, %2 boyutundan büyük: hiçbir PLU listesi bu kadar büyük olmaz"},
+    {T::CliListGivesTooMuch, "%1 gives more than %2: no PLU list is that large",
+     "%1, %2 boyutundan fazlasını veriyor: hiçbir PLU listesi bu kadar büyük olmaz"},
+    {T::CliListNamedPipe,
+     "%1 is a named pipe, not a regular file (give \"-\" and the list on standard input)",
+     "%1 adlandırılmış bir boru, düz bir dosya değil (\"-\" verin, listeyi standart girdiden "
+     "gönderin)"},
+    {T::CliListDevice, "%1 is a device, not a list file", "%1 bir aygıt, liste dosyası değil"},
+    {T::CliListNoCopy, "%1: no copy can be kept: %2", "%1: kopyası saklanamıyor: %2"},
+    {T::CliListUnreadable, "%1 cannot be read", "%1 okunamıyor"},
 };
 
 constexpr std::size_t kKeys = static_cast<std::size_t>(TText::Count);

@@ -141,6 +141,14 @@ enum class TText {
   CliTransferEndUnknown,
   CliTransferFailed,
   CliTransferEnded,
+  CliOutputNotWritten,
+  CliStandardInput,
+  CliListTooLarge,
+  CliListGivesTooMuch,
+  CliListNamedPipe,
+  CliListDevice,
+  CliListNoCopy,
+  CliListUnreadable,
   // Not a text: how many there are. A new key goes above, with its row in Texts.cpp.
   Count
 };
