@@ -55,8 +55,6 @@ std::string MarkedRowStatusText(int line, const std::string& findings);
 // mi?", with the answers TText::Yes and TText::No ("Evet", "Hayır").
 std::string SendErrorsQuestionText(int errors);
 
-// The find box: its label, the hint in its empty field, and the notes after a search.
-inline constexpr char kFindLabelText[] = "Bul:";
-inline constexpr char kFindPlaceholderText[] = "ürün kodu veya adı";
-inline constexpr char kFindNotFoundText[] = "bulunamadı";
-inline constexpr char kFindWrappedText[] = "baştan bulundu";
+// The find box: its label, the hint in its empty field, and the notes after a search are the
+// catalog's TText::FindLabel, FindPlaceholder, FindNotFound and FindWrapped ("Bul:", "ürün
+// kodu veya adı", "bulunamadı", "baştan bulundu").

@@ -141,6 +141,10 @@ constexpr TTextRow kRows[] = {
      "Listede %1 hata var. Yine de gönderilsin mi?"},
     {T::Yes, "Yes", "Evet"},
     {T::No, "No", "Hayır"},
+    {T::FindLabel, "Find:", "Bul:"},
+    {T::FindPlaceholder, "product code or name", "ürün kodu veya adı"},
+    {T::FindNotFound, "not found", "bulunamadı"},
+    {T::FindWrapped, "found from the start", "baştan bulundu"},
 
     {T::SendRefused, "gonder.bat is still running; PLUDAT was not changed",
      "gonder.bat hâlâ çalışıyor; PLUDAT değiştirilmedi"},

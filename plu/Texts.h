@@ -110,6 +110,10 @@ enum class TText {
   SendErrorsQuestion,
   Yes,
   No,
+  FindLabel,
+  FindPlaceholder,
+  FindNotFound,
+  FindWrapped,
   // A send refused, the journal's failures and the history.
   SendRefused,
   SendRefusedSince,

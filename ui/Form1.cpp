@@ -73,8 +73,9 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
   PressButtonsOnEnter(*this);
 
   // The find box, hidden in the status line until Ctrl+F.
-  ui->FindLabel->setText(QString::fromUtf8(kFindLabelText));
-  ui->FindEdit->setPlaceholderText(QString::fromUtf8(kFindPlaceholderText));
+  ui->FindLabel->setText(QString::fromUtf8(Text(TText::FindLabel, TLanguage::Turkish)));
+  ui->FindEdit->setPlaceholderText(
+      QString::fromUtf8(Text(TText::FindPlaceholder, TLanguage::Turkish)));
   ui->FindEdit->installEventFilter(this);
   connect(ui->FindEdit, &QLineEdit::returnPressed, this, &TForm1::FindNext);
   connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, &TForm1::OpenFind);
@@ -261,9 +262,9 @@ void TForm1::FindNext() {
   }
   FLastFind = text;
   if (result == TFindResult::NotFound)
-    ui->FindNote->setText(QString::fromUtf8(kFindNotFoundText));
+    ui->FindNote->setText(QString::fromUtf8(Text(TText::FindNotFound, TLanguage::Turkish)));
   else if (result == TFindResult::FoundFromStart)
-    ui->FindNote->setText(QString::fromUtf8(kFindWrappedText));
+    ui->FindNote->setText(QString::fromUtf8(Text(TText::FindWrapped, TLanguage::Turkish)));
 }
 
 // --- The marked rows -------------------------------------------------------------------------
