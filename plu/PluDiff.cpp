@@ -84,7 +84,7 @@ bool ReadPriceLine(std::string_view line, TPluDatItem& item) {
 }
 
 [[noreturn]] void RaiseFormat(std::size_t line) {
-  throw EPluDatFormatError(Format("PLUDAT line %zu is not as the export writes it", line));
+  throw EPluDatFormatError(Says(TText::PluDatLineNotExported, {std::to_string(line)}));
 }
 
 // The name as people see it: without the blanks that fill it.

@@ -405,18 +405,14 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
   const TSendRecord& send = last->Send;
   // A name from the journal never leads out of the copies' folder.
   if (send.Copy.empty() || !ExtractFilePath(send.Copy).empty())
-    throw ESendJournalError(
-        Format("The PLUDAT of the last send (%s) was not kept", send.Time.c_str()));
+    throw ESendJournalError(Says(TText::LastSentNotKept, {send.Time}));
   const std::string path = CopiesFolder() + send.Copy;
-  if (!FileExists(path))
-    throw ESendJournalError(
-        Format("The PLUDAT of the last send (%s) is missing: %s", send.Time.c_str(), path.c_str()));
+  if (!FileExists(path)) throw ESendJournalError(Says(TText::LastSentMissing, {send.Time, path}));
   // A copy larger than its send's PLUDAT is damaged: it is not read to its end.
   std::string bytes = ReadFileBytes(
       path, send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize);
   if (Sha256Hex(bytes) != send.PluDatSha256)
-    throw ESendJournalError(
-        Format("The PLUDAT of the last send (%s) is damaged: %s", send.Time.c_str(), path.c_str()));
+    throw ESendJournalError(Says(TText::LastSentDamaged, {send.Time, path}));
   return TSentPluDat{*last, std::move(bytes)};
 }
 
