@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
 #include "platform/sysutils/FileUtils.h"
+#include "plu/Texts.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   out.flush();
   if (out) return status;
   const int error = errno;
-  err << "kelvaro-cli: the output cannot be written"
+  err << "kelvaro-cli: " << Says(TText::CliOutputNotWritten)
       << (error != 0 ? ": " + SysErrorMessage(error) : std::string()) << '\n';
   return kExitCannotWrite;
 }

@@ -20,17 +20,21 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
 #include "platform/launch/LaunchLock.h"
+#include "platform/sysutils/Console.h"
 #include "platform/sysutils/Sha256.h"
 #include "platform/sysutils/TestSystem.h"
 #include "plu/PluSend.h"
 #include "plu/SendJournal.h"
+#include "plu/Texts.h"
 
 namespace fs = std::filesystem;
 
@@ -58,18 +62,21 @@ class CliTest : public testing::Test {
   fs::path Program() const { return dir / "bin" / (kWindows ? "kelvaro-cli.exe" : "kelvaro-cli"); }
 
   // Runs kelvaro-cli in work/, with PATH holding only path/ (on Windows also the system's
-  // directory, for cmd.exe) and env's assignments ("LC_ALL= LANG=tr_TR.UTF-8") added; its
+  // directory, for cmd.exe), in English (LC_ALL=C, as a script that reads its text sets it,
+  // whatever the locale the suite runs under) and env's assignments after that ("LC_ALL=
+  // LANG=tr_TR.UTF-8") added; its
   // standard input comes through a pipe from the file input of work/ ("PLU.CSV"), else it is
   // empty; its standard output goes to output when given.
   TRun Run(const std::vector<std::string>& args, const std::string& env = "",
            const std::string& input = "", const std::string& output = "") const {
+    const std::string assignments = "LC_ALL=C " + env;
     std::string command;
     if (kWindows) {
       command = "cd /d " + Quoted(work.string()) + " && set " +
                 Quoted("PATH=" + (dir / "path").string() + ";C:\\windows\\system32");
-      for (std::size_t at = 0; at < env.size();) {
-        const std::size_t end = std::min(env.find(' ', at), env.size());
-        command += " && set " + Quoted(env.substr(at, end - at));
+      for (std::size_t at = 0; at < assignments.size();) {
+        const std::size_t end = std::min(assignments.find(' ', at), assignments.size());
+        if (end > at) command += " && set " + Quoted(assignments.substr(at, end - at));
         at = end + 1;
       }
       command += " && " + (input.empty() ? "" : "type " + Quoted(input) + " | ") +
@@ -77,7 +84,7 @@ class CliTest : public testing::Test {
     } else {
       command = "cd " + Quoted(work.string()) + " && " +
                 (input.empty() ? "" : "cat " + Quoted(input) + " | ") +
-                "PATH=" + Quoted((dir / "path").string()) + " " + env + " " +
+                "PATH=" + Quoted((dir / "path").string()) + " " + assignments + " " +
                 Quoted(Program().string());
     }
     for (const auto& arg : args) command += " " + Quoted(arg);
@@ -188,7 +195,7 @@ TEST_F(CliTest, AListThatCannotBeReadFailsWithItsReasonAndKeepsTheOldPludat) {
     const TRun run = Run(c.args);
     EXPECT_EQ(run.status, 4) << c.what;
     EXPECT_EQ(run.out, "") << c.what;
-    EXPECT_EQ(run.err, "kelvaro-cli: " + c.err + "\n") << c.what;
+    EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: " + c.err + "\n")) << c.what;
     EXPECT_EQ(Pludat(), "old") << c.what;
   }
 }
@@ -197,8 +204,9 @@ TEST_F(CliTest, UnwritablePludatFails) {
   fs::create_directory(work / "PLUDAT");
   const TRun run = Run({"export", "PLU.CSV", "--send"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() + "\". " +
-                         FaultText(TFault::IsADirectory) + "\n");
+  EXPECT_EQ(run.err,
+            ErrorStreamText("kelvaro-cli: Cannot create file \"" + (work / "PLUDAT").string() +
+                            "\". " + FaultText(TFault::IsADirectory) + "\n"));
   EXPECT_TRUE(fs::is_directory(work / "PLUDAT"));
 }
 
@@ -354,8 +362,9 @@ TEST_F(CliTest, UnwritableSettingsFileFails) {
   fs::create_directory(dir / "bin" / "Ayarlar.ini");
   const TRun run = Run({"config", "set", "x.csv"});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "kelvaro-cli: Unable to write to " + (dir / "bin" / "Ayarlar.ini").string() +
-                         ": " + FaultText(TFault::IsADirectory) + "\n");
+  EXPECT_EQ(run.err, ErrorStreamText("kelvaro-cli: Unable to write to " +
+                                     (dir / "bin" / "Ayarlar.ini").string() + ": " +
+                                     FaultText(TFault::IsADirectory) + "\n"));
 }
 
 // Settings that are there but cannot be read must not quietly give the default list: the
@@ -369,7 +378,7 @@ TEST_F(CliTest, SettingsThatCannotBeReadAreAnErrorNotTheDefault) {
          {std::vector<std::string>{"export"}, {"config"}, {"check"}}) {
       const TRun run = Run(args);
       EXPECT_EQ(run.status, 4) << what << ", " << args[0];
-      EXPECT_EQ(run.err, named + reason + "\n") << what << ", " << args[0];
+      EXPECT_EQ(run.err, ErrorStreamText(named + reason + "\n")) << what << ", " << args[0];
       EXPECT_EQ(run.out, "") << what << ", " << args[0];
     }
     EXPECT_FALSE(fs::exists(work / "PLUDAT")) << what;
@@ -559,7 +568,9 @@ TEST_F(CliTest, AFailedWriteNamesTheFileAndTheReason) {
     run = Run({"export", "big.csv"});
   }
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.err, "kelvaro-cli: PLUDAT: Stream write error: " + SysErrorMessage(EFBIG) + "\n");
+  EXPECT_EQ(
+      run.err,
+      ErrorStreamText("kelvaro-cli: PLUDAT: Stream write error: " + SysErrorMessage(EFBIG) + "\n"));
   EXPECT_EQ(Pludat(), "old");
 }
 
@@ -910,7 +921,7 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenStopsNoSend) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "gonder.bat ended: exit status 0\n");
   // The send's record (and so its copy), then its ending.
-  EXPECT_EQ(run.err, error + " No copy of PLUDAT was kept.\n" + error + "\n");
+  EXPECT_EQ(run.err, ErrorStreamText(error + " No copy of PLUDAT was kept.\n" + error + "\n"));
   EXPECT_EQ(Pludat(), kWorkedExample);
   EXPECT_EQ(ReadFileBytes((work / "sent").string()), "sent\n");
   EXPECT_FALSE(fs::exists(dir / "bin" / "Gonderim.log"));
@@ -955,7 +966,7 @@ TEST_F(CliSendLockTest, OfTwoSendsStartedTogetherOneGoesOnAndTheRecordIsItsOwn) 
       "two commands at once through one shell are POSIX's here; "
       "PluSendTest covers the race on every system");
   const std::string program = Quoted(Program().string());
-  const std::string path = "PATH=" + Quoted((dir / "path").string());
+  const std::string path = "PATH=" + Quoted((dir / "path").string()) + " LC_ALL=C";
   std::string both = "cd " + Quoted(work.string()) + " || exit 9;";
   for (const char* list : {"A", "B"})
     both += std::string(" { ") + path + " " + program + " export --send " + list + ".CSV >out" +
@@ -976,7 +987,9 @@ TEST_F(CliSendLockTest, OfTwoSendsStartedTogetherOneGoesOnAndTheRecordIsItsOwn) 
         << "round " << round << ": " << err["A"] << err["B"];
     const std::string winner = status["A"] == "0\n" ? "A" : "B";
     const std::string loser = winner == "A" ? "B" : "A";
-    EXPECT_EQ(err[loser].rfind("kelvaro-cli: gonder.bat hâlâ çalışıyor", 0), 0u) << err[loser];
+    const std::string running = SaysIn(TLanguage::English, TText::SendRefused);
+    EXPECT_EQ(err[loser].rfind("kelvaro-cli: " + running.substr(0, running.find(';')), 0), 0u)
+        << err[loser];
     const std::string& sent = pluDat[winner + ".CSV"];
     EXPECT_EQ(Pludat(), sent) << "round " << round;
     const TSendRecord record = Journal().RecentSends(1).at(0).Send;
@@ -998,7 +1011,7 @@ TEST_F(CliSendLockTest, NothingReplacesPluDatWhileAnEarlierSendsGonderBatRuns) {
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string time = Journal().RecentSends(1).at(0).Send.Time;
   const std::string refusal =
-      "kelvaro-cli: gonder.bat hâlâ çalışıyor (gönderim: " + time + "); PLUDAT değiştirilmedi\n";
+      "kelvaro-cli: " + SaysIn(TLanguage::English, TText::SendRefusedSince, {time}) + "\n";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"export", "--send", "B.CSV"},
         std::vector<std::string>{"export", "--send", "--wait", "--check", "B.CSV"},
@@ -1059,9 +1072,9 @@ TEST_F(CliTest, HistoryGivesTheRecentSendsNewestFirst) {
   const TRun unreadable = Run({"history"});
   EXPECT_EQ(unreadable.status, 4);
   EXPECT_EQ(unreadable.out, "");
-  EXPECT_EQ(unreadable.err, "kelvaro-cli: Cannot open file \"" +
-                                (dir / "bin" / "Gonderim.log").string() + "\". " +
-                                FaultText(TFault::IsADirectory) + "\n");
+  EXPECT_EQ(unreadable.err, ErrorStreamText("kelvaro-cli: Cannot open file \"" +
+                                            (dir / "bin" / "Gonderim.log").string() + "\". " +
+                                            FaultText(TFault::IsADirectory) + "\n"));
 }
 
 TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
@@ -1120,4 +1133,87 @@ TEST_F(CliTest, DiffSaysWhatTheListWouldChangeAgainstTheLastSend) {
   // And a list that cannot be read is the list's failure, as for every command.
   fs::remove(copy);
   EXPECT_EQ(Run({"diff", "nope.csv"}).status, 4);
+}
+
+// The human text follows the user's language; what a script reads does not. The Turkish
+// comes out byte for byte as on Linux, also on Windows with its output redirected to a file.
+TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
+  WriteFileBytes((work / "list.csv").string(),
+                 "1,ELMA,KG,1001,,1250,1,1\r\n"
+                 "2,KAŞAR PEYNİRİ TAM YAĞLI,KG,1001,,990,1,1\r\n");
+  const std::string turkish = "LC_ALL= LC_MESSAGES= LANG=tr_TR.UTF-8";
+  const std::string turkishMessages = "LC_ALL= LC_MESSAGES=tr_TR.UTF-8 LANG=C";
+  const std::string english = "LC_ALL=C LANG=tr_TR.UTF-8";  // LC_ALL comes first
+  const std::string turkishCheck =
+      "satır 2: hata: ürün kodu \"1001\", 1. satırdakini tekrarlıyor\n"
+      "satır 2: uyarı: ad \"KAŞAR PEYNİRİ TAM YAĞLI\" 17 bayttan uzun: teraziye "
+      "\"KAŞAR PEYNİRİ \" gider\n"  // 17 bytes: Ş and İ are two each
+      "satır 2: uyarı: ad \"KAŞAR PEYNİRİ TAM YAĞLI\" UTF-8: teraziler tek baytlık metin alır "
+      "ve onu bozuk gösterir\n"
+      "2 satır okundu, 1 PLU, 1 hata, 2 uyarı (tekrarlanan ürün kodu: 1, 17 bayttan uzun ad: 1, "
+      "UTF-8 ad: 1)\n";
+  const std::string englishCheck =
+      "line 2: error: product code \"1001\" repeats line 1\n"
+      "line 2: warning: name \"KAŞAR PEYNİRİ TAM YAĞLI\" is longer than 17 bytes: the scale "
+      "gets \"KAŞAR PEYNİRİ \"\n"
+      "line 2: warning: name \"KAŞAR PEYNİRİ TAM YAĞLI\" is UTF-8: the scales take single-byte "
+      "text and show it garbled\n"
+      "2 lines read, 1 PLU, 1 error, 2 warnings (repeated product code: 1, name longer than 17 "
+      "bytes: 1, UTF-8 name: 1)\n";
+  for (const auto& [env, expected] :
+       {std::pair{turkish, turkishCheck}, std::pair{turkishMessages, turkishCheck},
+        std::pair{english, englishCheck}}) {
+    const TRun check = Run({"check", "list.csv"}, env);
+    EXPECT_EQ(check.status, 2) << env;
+    EXPECT_EQ(check.out, expected) << env;
+  }
+  // An error on the error stream, in UTF-8 too.
+  const TRun refused = Run({"export", "--check", "list.csv"}, turkish);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, turkishCheck + "kelvaro-cli: listede hata var: PLUDAT yazılmadı\n");
+
+  // A send in each language: the same statuses, the same records (but for their id, time and
+  // copy), the same --tsv.
+  WriteFileBytes((work / "list.csv").string(), kSentList);
+  WriteGonderBat(kWindows ? "@exit 0\r\n" : "exit 0\n");
+  std::vector<std::string> records[2], tsv[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string& env = i == 0 ? turkish : english;
+    const TRun sent = Run({"export", "--send", "--wait", "list.csv"}, env);
+    EXPECT_EQ(sent.status, 0) << env << sent.err;
+    EXPECT_EQ(sent.out,
+              i == 0 ? "gonder.bat bitti: çıkış durumu 0\n" : "gonder.bat ended: exit status 0\n");
+    const std::string journal = ReadFileBytes(Journal().JournalPath());
+    std::istringstream lines(journal);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);)
+      all.push_back(std::regex_replace(line, std::regex("(id|time|copy|check)=[^\t]*"), "$1=?"));
+    ASSERT_GE(all.size(), 2u);
+    records[i].assign(all.end() - 2, all.end());  // the send and its end
+    WriteFileBytes((work / "list.csv").string(), "1,ELMA,KG,1001,,1300,1,1\r\n");
+    const TRun diff = Run({"diff", "--tsv", "list.csv"}, env);
+    EXPECT_EQ(diff.status, 1) << env;
+    tsv[i] = {diff.out};
+    WriteFileBytes((work / "list.csv").string(), kSentList);
+  }
+  EXPECT_EQ(records[0], records[1]);
+  EXPECT_EQ(records[0].at(0).rfind("send\t", 0), 0u) << records[0].at(0);
+  EXPECT_EQ(tsv[0], tsv[1]);
+  EXPECT_EQ(tsv[0].at(0).rfind("price\t1001\t1250\t1300\n", 0), 0u) << tsv[0].at(0);
+  // The history for people, in each language.
+  EXPECT_TRUE(Run({"history", "-n", "1"}, turkish).out.ends_with("  4 PLU  tamam\n"));
+  EXPECT_TRUE(Run({"history", "-n", "1"}, english).out.ends_with("  4 PLUs  ok\n"));
+}
+
+// Fault: on Windows the error stream mixed UTF-8 (the catalog's Turkish) with the ANSI code
+// page's bytes (a file name, the system's reason), so no console and no editor showed both
+// right. Now it is UTF-8 throughout there, as on Linux, where a file name's bytes stay as
+// they are. "\xE7" is "ç" in Windows-1254 and in Windows-1252 alike.
+TEST_F(CliTest, AnErrorNamingATurkishFileIsUtf8ThroughoutOnWindows) {
+  ASSERT_EQ(Run({"config", "set", "\xE7ilek.csv"}).status, 0);
+  const TRun run = Run({"export"}, "LC_ALL= LC_MESSAGES= LANG=tr_TR.UTF-8");
+  EXPECT_EQ(run.status, 4);
+  const std::string name = kWindows ? "\xC3\xA7ilek.csv" : "\xE7ilek.csv";
+  EXPECT_EQ(run.err, "kelvaro-cli: Dosya bulunamadi... (ayarlı liste \"" + name +
+                         "\"; bkz. kelvaro-cli config)\n");
 }

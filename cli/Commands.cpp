@@ -15,6 +15,7 @@
 #include "plu/PluList.h"
 #include "plu/PluSend.h"
 #include "plu/SendJournal.h"
+#include "plu/Texts.h"
 #include "plu/Transfer.h"
 #include "settings/Settings.h"
 
@@ -39,7 +40,7 @@ int StatusOf(const std::exception& e) {
 std::string TextOf(const std::exception& e) {
   const bool noMemory =
       dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
-  return noMemory ? "not enough memory for the list" : e.what();
+  return noMemory ? Says(TText::CliNoMemory) : e.what();
 }
 
 // Runs a command body; any error becomes its one line on err and its status (StatusOf, or
@@ -59,8 +60,7 @@ TListSource ResolveList(const TListArgument& list) {
   if (list) return *list;
   const std::string path = ReadCsvPath(SettingsFilePath());
   if (!FileExists(path))
-    throw EListRefused(std::string(kPluListNotFoundText) + " (the configured list \"" + path +
-                       "\"; see kelvaro-cli config)");
+    throw EListRefused(Says(TText::CliConfiguredList, {kPluListNotFoundText, path}));
   return {false, path};
 }
 
@@ -132,11 +132,11 @@ int WaitForTransfer(const TCliIo& io, TPluSend& transfer, std::size_t reported) 
   transfer.Wait();
   ReportJournalErrors(io.Err, transfer, reported);
   const std::optional<TSendEnding> ending = SendEndingOf("", transfer.Report());
-  if (!ending) return Fail(io.Err, "gonder.bat ended, but how is not known", kExitTransferFailed);
+  if (!ending) return Fail(io.Err, Says(TText::CliTransferEndUnknown), kExitTransferFailed);
   if (ending->ExitStatus != 0)
-    return Fail(io.Err, Format("gonder.bat failed (exit status %d)", ending->ExitStatus),
+    return Fail(io.Err, Says(TText::CliTransferFailed, {std::to_string(ending->ExitStatus)}),
                 kExitTransferFailed);
-  io.Out << "gonder.bat ended: exit status 0\n";
+  io.Out << Says(TText::CliTransferEnded) << '\n';
   return kExitOk;
 }
 
@@ -153,7 +153,7 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
         // The list as read once: what is checked is what goes out.
         summary = ReportCheck(open, options.Limits, io.Err, false);
         if (summary->Errors() > 0)
-          return Fail(io.Err, "the list has errors: PLUDAT is not written", kExitListErrors);
+          return Fail(io.Err, Says(TText::CliListHasErrors), kExitListErrors);
       }
       // What was read goes out, as ever, but a list cut by a NUL is never cut silently.
       const std::optional<TFinding> nul =
@@ -202,9 +202,8 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
     const std::vector<TPluChange> changes = DiffPluDat(last ? last->Bytes : "", next);
     TBlockWriter out(io.Out);
     if (!tsv)
-      out.Add(last
-                  ? "compared with the last send: " + HistoryLine(last->Entry) + '\n'
-                  : std::string("compared with no send: none in the journal reached the scales\n"));
+      out.Add(last ? Says(TText::DiffComparedWith, {HistoryLine(last->Entry)}) + '\n'
+                   : Says(TText::DiffComparedWithNone) + '\n');
     for (const TPluChange& change : changes)
       out.Add(tsv ? ChangeTsvLine(change) : ChangeLine(change) + '\n');
     if (!tsv) out.Add(DiffSummaryLine(changes) + '\n');

@@ -80,7 +80,8 @@ std::string WholeHelp() {
   for (const TCliCommand& c : commands) text += CommandItems(c);
   text += ProgramOption(kHelpOption, kHelpOption.Help);
   text += ProgramOption(kVersionOption, kVersionOption.Help);
-  text += "\n" + ListText() + "\n" + PluCheckRulesText() + "\n" + ExitStatusText();
+  text +=
+      "\n" + ListText() + "\n" + PluCheckRulesText(TLanguage::English) + "\n" + ExitStatusText();
   return text;
 }
 
@@ -94,7 +95,7 @@ std::string CommandHelp(const std::string& command) {
     std::string text = std::string("Usage: ") + c.Usage + "\n\n" + CommandItems(c) +
                        ProgramOption(kHelpOption, "show this text") + "\n";
     if (c.TakesList) text += ListText() + "\n";
-    if (c.ChecksList) text += PluCheckRulesText() + "\n";
+    if (c.ChecksList) text += PluCheckRulesText(TLanguage::English) + "\n";
     return text + ExitStatusText();
   }
   return "";

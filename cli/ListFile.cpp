@@ -7,6 +7,7 @@
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TempFile.h"
 #include "platform/sysutils/FileUtils.h"
+#include "plu/Texts.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ std::string ByteSizeText(std::uint64_t bytes) {
 TListFile::TListFile(const TListSource& source, std::istream& standardInput,
                      std::uint64_t maxBytes) {
   if (source.StandardInput) {
-    Copy(standardInput, "standard input", maxBytes);
+    Copy(standardInput, Says(TText::CliStandardInput), maxBytes);
     return;
   }
   FFileName = source.Path;
@@ -37,18 +38,16 @@ TListFile::TListFile(const TListSource& source, std::istream& standardInput,
   switch (status.type()) {
     case fs::file_type::regular:
       if (fs::file_size(source.Path, error) > maxBytes && !error)
-        throw EListRefused(Quoted(source.Path) + " is larger than " + ByteSizeText(maxBytes) +
-                           ": no PLU list is that large");
+        throw EListRefused(
+            Says(TText::CliListTooLarge, {Quoted(source.Path), ByteSizeText(maxBytes)}));
       return;
     case fs::file_type::fifo:
       // It may have no writer and wait for ever, or give anything; "-" takes a stream.
-      throw EListRefused(Quoted(source.Path) +
-                         " is a named pipe, not a regular file (give \"-\" and the list on "
-                         "standard input)");
+      throw EListRefused(Says(TText::CliListNamedPipe, {Quoted(source.Path)}));
     case fs::file_type::character:
     case fs::file_type::block:
     case fs::file_type::socket:
-      throw EListRefused(Quoted(source.Path) + " is a device, not a list file");
+      throw EListRefused(Says(TText::CliListDevice, {Quoted(source.Path)}));
     default:
       return;  // a directory: the dataset's open says why
   }
@@ -60,7 +59,7 @@ void TListFile::Copy(std::istream& in, const std::string& what, std::uint64_t ma
   try {
     FCopy = std::make_unique<TTempFile>("kelvaro-list-");
   } catch (const EFCreateError& e) {
-    throw EListRefused(what + ": no copy can be kept: " + e.what());
+    throw EListRefused(Says(TText::CliListNoCopy, {what, e.what()}));
   }
   std::vector<char> block(kCopyBlock);
   std::uint64_t total = 0;
@@ -69,15 +68,14 @@ void TListFile::Copy(std::istream& in, const std::string& what, std::uint64_t ma
     const auto got = static_cast<std::size_t>(in.gcount());
     total += got;
     if (total > maxBytes)
-      throw EListRefused(what + " gives more than " + ByteSizeText(maxBytes) +
-                         ": no PLU list is that large");
+      throw EListRefused(Says(TText::CliListGivesTooMuch, {what, ByteSizeText(maxBytes)}));
     try {
       FCopy->Write({block.data(), got});
     } catch (const EWriteError& e) {
-      throw EListRefused(what + ": no copy can be kept: " + e.what());
+      throw EListRefused(Says(TText::CliListNoCopy, {what, e.what()}));
     }
   }
-  if (in.bad()) throw EListRefused(what + " cannot be read");
+  if (in.bad()) throw EListRefused(Says(TText::CliListUnreadable, {what}));
   FCopy->Close();
   FFileName = FCopy->Path();
 }

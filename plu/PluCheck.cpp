@@ -9,6 +9,7 @@
 #include "plu/FieldReader.h"
 #include "plu/PluExport.h"
 #include "plu/TerminalText.h"
+#include "plu/Texts.h"
 
 namespace {
 
@@ -17,53 +18,49 @@ using K = TFindingKind;
 struct TKindRow {
   TFindingKind Kind;
   bool Error;
-  const char* Name;  // in the summary
-  // In --help's rules text (nullptr: the row before says it for both), errors and warnings
+  TText Name;  // in the summary
+  // In --help's rules text (kNoRule: the row before says it for both), errors and warnings
   // each in the order of the rows.
-  const char* Rule;
+  TText Rule;
 };
+
+constexpr TText kNoRule = TText::Count;
 
 constexpr TKindRow kKindRows[] = {
     // It goes out as a PLU with nothing in it.
-    {K::BlankLine, true, "blank line", "a blank line"},
+    {K::BlankLine, true, TText::KindBlankLine, TText::RuleBlankLine},
     // Fewer than 8 fields and a ";" in the first: the list was saved with ";" between its
     // fields (a spreadsheet in a Turkish locale does so); the first such line says so for the
     // whole list.
-    {K::SemicolonSeparated, true, "semicolon-separated line",
-     "a line separated by semicolons instead of commas"},
+    {K::SemicolonSeparated, true, TText::KindSemicolonSeparated, TText::RuleSemicolonSeparated},
     // A first line whose product code, price and flag (two of them at least given) hold no
     // digit: a heading.
-    {K::TitleLine, true, "title line", "a first line that looks like a title line"},
+    {K::TitleLine, true, TText::KindTitleLine, TText::RuleTitleLine},
     // The line stops before the flag.
-    {K::FewFields, true, "fewer than 8 fields", "a line of fewer than 8 fields"},
-    {K::EmptyCode, true, "empty product code",
-     "an empty or repeated product code (compared trimmed)"},
+    {K::FewFields, true, TText::KindFewFields, TText::RuleFewFields},
+    {K::EmptyCode, true, TText::KindEmptyCode, TText::RuleEmptyOrRepeatedCode},
     // The later one replaces the earlier on the scales.
-    {K::RepeatedCode, true, "repeated product code", nullptr},
+    {K::RepeatedCode, true, TText::KindRepeatedCode, kNoRule},
     // Only the digits 0 to 9; the empty text included.
-    {K::CodeNotWhole, true, "product code not a whole number",
-     "a product code, price or flag that is not a whole number"},
-    {K::PriceNotWhole, true, "price not a whole number", nullptr},
-    {K::FlagNotWhole, true, "flag not a whole number", nullptr},
+    {K::CodeNotWhole, true, TText::KindCodeNotWhole, TText::RuleNotWhole},
+    {K::PriceNotWhole, true, TText::KindPriceNotWhole, kNoRule},
+    {K::FlagNotWhole, true, TText::KindFlagNotWhole, kNoRule},
     // A "-" and digits: the scale takes no sign.
-    {K::NegativePrice, true, "negative price", "a negative price"},
+    {K::NegativePrice, true, TText::KindNegativePrice, TText::RuleNegativePrice},
     // It splits the item in two.
-    {K::TabInValue, true, "TAB inside a value",
-     "a TAB inside the name, product code, price or flag"},
+    {K::TabInValue, true, TText::KindTabInValue, TText::RuleTabInValue},
     // No line with a product code: nothing worth sending.
-    {K::NoPlu, true, "no PLU", "a list with no PLU (empty, or blank lines only)"},
+    {K::NoPlu, true, TText::KindNoPlu, TText::RuleNoPlu},
     // A NUL ends the list's text: nothing after it is read, so the lines after it never reach
     // the scales.
-    {K::NulByte, true, "NUL byte", "a NUL byte, which ends the list (nothing after it is read)"},
+    {K::NulByte, true, TText::KindNulByte, TText::RuleNulByte},
     // Only zeros.
-    {K::ZeroPrice, false, "zero price", "a price of zero (the scale would sell for nothing)"},
+    {K::ZeroPrice, false, TText::KindZeroPrice, TText::RuleZeroPrice},
     // The scale gets 17 blanks.
-    {K::EmptyName, false, "empty name", "an empty name"},
-    {K::LongName, false, "name longer than 17 bytes",
-     "a name longer than 17 bytes (the scale gets the first 17)"},
+    {K::EmptyName, false, TText::KindEmptyName, TText::RuleEmptyName},
+    {K::LongName, false, TText::KindLongName, TText::RuleLongName},
     // Non-ASCII UTF-8.
-    {K::Utf8Name, false, "UTF-8 name",
-     "a name in non-ASCII UTF-8 (the scales take single-byte text)"},
+    {K::Utf8Name, false, TText::KindUtf8Name, TText::RuleUtf8Name},
 };
 
 // Every kind has one row, and the first row of each rule's words says them.
@@ -73,7 +70,7 @@ constexpr bool EveryKindHasOneRow() {
     for (const TKindRow& row : kKindRows) rows += static_cast<std::size_t>(row.Kind) == k;
     if (rows != 1) return false;
   }
-  return std::size(kKindRows) == kFindingKinds && kKindRows[0].Rule;
+  return std::size(kKindRows) == kFindingKinds && kKindRows[0].Rule != kNoRule;
 }
 static_assert(EveryKindHasOneRow(), "every TFindingKind has one row in kKindRows");
 
@@ -88,10 +85,11 @@ constexpr std::array<TKindRow, kFindingKinds> kKinds = ByKind();
 const TKindRow& Info(TFindingKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
 // The rules of one side ("check's errors: ...; ..."), the words of rows that share them once.
-std::string RulesOf(bool errors) {
+std::string RulesOf(bool errors, TLanguage language) {
   std::string text;
   for (const TKindRow& row : kKindRows)
-    if (row.Error == errors && row.Rule) text += (text.empty() ? "" : "; ") + std::string(row.Rule);
+    if (row.Error == errors && row.Rule != kNoRule)
+      text += (text.empty() ? "" : "; ") + std::string(Text(row.Rule, language));
   return text;
 }
 
@@ -157,84 +155,74 @@ bool LooksLikeTitle(const TPluRecordValues& record) {
 
 void CheckFieldCount(int fieldCount, const TFound& found) {
   if (fieldCount < kFieldsUpToFlag)
-    found(TFindingKind::FewFields, "only " + std::to_string(fieldCount) +
-                                       (fieldCount == 1 ? " field" : " fields") +
-                                       ": the flag and what follows are missing");
+    found(TFindingKind::FewFields,
+          Counted(fieldCount, TText::FoundFewFieldsOne, TText::FoundFewFieldsMany));
 }
 
 // The TAB that would split a numeric value's item; true when there was one.
-bool CheckTab(std::string_view value, const char* what, const TFound& found) {
+bool CheckTab(std::string_view value, TText what, const TFound& found) {
   if (!HasTab(value)) return false;
-  found(TFindingKind::TabInValue,
-        std::string("TAB inside the ") + what + " " + Quoted(value) + " splits its item");
+  found(TFindingKind::TabInValue, Says(TText::FoundTabInValue, {Says(what), Quoted(value)}));
   return true;
 }
 
 // The product code and the flag are whole numbers on the scale.
-void CheckWholeNumber(std::string_view value, const char* what, TFindingKind notWhole,
+void CheckWholeNumber(std::string_view value, TText what, TFindingKind notWhole,
                       const TFound& found) {
   if (CheckTab(value, what, found)) return;
   if (value.empty())
-    found(notWhole, std::string("no ") + what);
+    found(notWhole, Says(TText::FoundNoValue, {Says(what)}));
   else if (!IsWholeNumber(value))
-    found(notWhole, std::string(what) + " " + Quoted(value) + " is not a whole number");
+    found(notWhole, Says(TText::FoundNotWhole, {Says(what), Quoted(value)}));
 }
 
 // A repeated code is found in order, by TPluChecker (it needs the codes before).
 void CheckCode(std::string_view code, const TFound& found) {
   if (code.empty()) {
-    found(TFindingKind::EmptyCode, "no product code");
+    found(TFindingKind::EmptyCode, Says(TText::FoundNoValue, {Says(TText::ValueProductCode)}));
     return;
   }
-  CheckWholeNumber(code, "product code", TFindingKind::CodeNotWhole, found);
+  CheckWholeNumber(code, TText::ValueProductCode, TFindingKind::CodeNotWhole, found);
 }
 
 // The price in kurus, a whole number; a sign or nothing but zeros is what a slip in the list
 // gives.
 void CheckPrice(std::string_view price, const TFound& found) {
-  if (CheckTab(price, "price", found)) return;
+  if (CheckTab(price, TText::ValuePrice, found)) return;
   if (price.empty())
-    found(TFindingKind::PriceNotWhole, "no price");
+    found(TFindingKind::PriceNotWhole, Says(TText::FoundNoValue, {Says(TText::ValuePrice)}));
   else if (price.size() > 1 && price[0] == '-' && IsWholeNumber(price.substr(1)))
-    found(TFindingKind::NegativePrice,
-          "price " + Quoted(price) + " is negative: the scale takes no sign");
+    found(TFindingKind::NegativePrice, Says(TText::FoundNegativePrice, {Quoted(price)}));
   else if (!IsWholeNumber(price))
-    found(TFindingKind::PriceNotWhole, "price " + Quoted(price) + " is not a whole number");
+    found(TFindingKind::PriceNotWhole,
+          Says(TText::FoundNotWhole, {Says(TText::ValuePrice), Quoted(price)}));
   else if (price.find_first_not_of('0') == std::string_view::npos)
-    found(TFindingKind::ZeroPrice,
-          "price " + Quoted(price) + " is zero: the scale would sell it for nothing");
+    found(TFindingKind::ZeroPrice, Says(TText::FoundZeroPrice, {Quoted(price)}));
 }
 
 void CheckName(std::string_view name, const TFound& found) {
   if (HasTab(name))
-    found(TFindingKind::TabInValue, "TAB inside the name " + Quoted(name) + " splits its item");
+    found(TFindingKind::TabInValue,
+          Says(TText::FoundTabInValue, {Says(TText::ValueName), Quoted(name)}));
   if (name.empty())
-    found(TFindingKind::EmptyName, "no name: the scale gets 17 blanks");
+    found(TFindingKind::EmptyName, Says(TText::FoundEmptyName));
   else if (name.size() > kPluNameLength)
-    found(TFindingKind::LongName, "name " + Quoted(name) +
-                                      " is longer than 17 bytes: the scale gets " +
-                                      Quoted(name.substr(0, kPluNameLength)));
+    found(TFindingKind::LongName,
+          Says(TText::FoundLongName, {Quoted(name), Quoted(name.substr(0, kPluNameLength))}));
   if (IsUtf8NonAscii(name))
-    found(TFindingKind::Utf8Name, "name " + Quoted(name) +
-                                      " is UTF-8: the scales take single-byte text and show "
-                                      "it garbled");
-}
-
-std::string Counted(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+    found(TFindingKind::Utf8Name, Says(TText::FoundUtf8Name, {Quoted(name)}));
 }
 
 }  // namespace
 
-const std::string& PluCheckRulesText() {
-  static const std::string text =
-      Wrapped("check's errors: " + RulesOf(true) + ". Its warnings: " + RulesOf(false) + ".", 88);
-  return text;
+std::string PluCheckRulesText(TLanguage language) {
+  return Wrapped(
+      SaysIn(language, TText::RulesText, {RulesOf(true, language), RulesOf(false, language)}), 88);
 }
 
 bool IsError(TFindingKind kind) { return Info(kind).Error; }
 
-const char* FindingKindName(TFindingKind kind) { return Info(kind).Name; }
+const char* FindingKindName(TFindingKind kind) { return Text(Info(kind).Name, TextLanguage()); }
 
 int TCheckSummary::Errors() const {
   int n = 0;
@@ -269,7 +257,7 @@ TRecordFindings ExamineRecord(const TPluRecordValues& record) {
   CheckCode(record.Code, found);
   examined.RepeatAt = examined.Found.size();
   CheckPrice(record.Price, found);
-  CheckWholeNumber(record.Flag, "flag", TFindingKind::FlagNotWhole, found);
+  CheckWholeNumber(record.Flag, TText::ValueFlag, TFindingKind::FlagNotWhole, found);
   CheckName(record.Name, found);
   return examined;
 }
@@ -288,27 +276,25 @@ void TPluChecker::Check(const TPluRecordValues& record, const TRecordFindings& e
   const bool first = FSummary.Lines++ == 0;
   using TShape = TRecordFindings::TShape;
   if (examined.Shape == TShape::Blank) {
-    Found(record.Line, TFindingKind::BlankLine, "blank line: it goes out as an empty PLU");
+    Found(record.Line, TFindingKind::BlankLine, Says(TText::FoundBlankLine));
     return;
   }
   if (examined.Shape == TShape::Semicolons) {
-    std::string text = "fields separated by \";\", not \",\"";
-    if (!std::exchange(FSemicolonsSaid, true))
-      text += ": the list looks semicolon-separated; save it as CSV with commas";
+    std::string text = Says(TText::FoundSemicolons);
+    if (!std::exchange(FSemicolonsSaid, true)) text += Says(TText::FoundSemicolonsHint);
     Found(record.Line, TFindingKind::SemicolonSeparated, std::move(text));
     return;
   }
   if (first && examined.LooksLikeTitle) {
     Found(record.Line, TFindingKind::TitleLine,
-          "looks like a title line (product code " + Quoted(record.Code) + ", price " +
-              Quoted(record.Price) + "): it goes out as a PLU");
+          Says(TText::FoundTitleLine, {Quoted(record.Code), Quoted(record.Price)}));
     return;
   }
   const auto repeated = [&] {
     if (record.Code.empty()) return;
     if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, record.Line))
       Found(record.Line, TFindingKind::RepeatedCode,
-            "product code " + Quoted(record.Code) + " repeats line " + std::to_string(firstLine));
+            Says(TText::FoundRepeatedCode, {Quoted(record.Code), std::to_string(firstLine)}));
   };
   for (std::size_t i = 0; i < examined.Found.size(); ++i) {
     if (i == examined.RepeatAt) repeated();
@@ -320,8 +306,8 @@ void TPluChecker::Check(const TPluRecordValues& record, const TRecordFindings& e
 namespace {
 
 std::string NulByteText(std::uint64_t bytesAfter) {
-  return "a NUL byte ends the list here: nothing after it is read (" +
-         std::to_string(bytesAfter) + (bytesAfter == 1 ? " byte)" : " bytes)");
+  return Counted(static_cast<long long>(bytesAfter), TText::FoundNulByteOne,
+                 TText::FoundNulByteMany);
 }
 
 }  // namespace
@@ -338,8 +324,7 @@ std::optional<TFinding> NulByteFinding(const TSdfDataSet& list) {
 
 TCheckSummary TPluChecker::Finish() {
   FSummary.Plus = static_cast<int>(FCodes.Size());
-  if (FSummary.Plus == 0)
-    Found(0, TFindingKind::NoPlu, "the list holds no PLU: no line has a product code");
+  if (FSummary.Plus == 0) Found(0, TFindingKind::NoPlu, Says(TText::FoundNoPlu));
   return FSummary;
 }
 
@@ -380,19 +365,23 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
 // --- Reports ----------------------------------------------------------------------------------
 
 std::string FindingLine(const TFinding& finding) {
-  const char* const severity = IsError(finding.Kind) ? "error: " : "warning: ";
-  if (finding.Line == 0) return severity + finding.Text;
-  return "line " + std::to_string(finding.Line) + ": " + severity + finding.Text;
+  const std::string said =
+      Says(IsError(finding.Kind) ? TText::SeverityError : TText::SeverityWarning) + finding.Text;
+  if (finding.Line == 0) return said;
+  return Says(TText::FindingAtLine, {std::to_string(finding.Line), said});
 }
 
 std::string SummaryLine(const TCheckSummary& s) {
   std::string text =
-      Counted(s.Lines, "line", "lines") + " read, " + Counted(s.Plus, "PLU", "PLUs") + ", " +
-      Counted(s.Errors(), "error", "errors") + ", " + Counted(s.Warnings(), "warning", "warnings");
+      Says(TText::SummaryCounts,
+           {Counted(s.Lines, TText::SummaryLinesOne, TText::SummaryLinesMany),
+            Counted(s.Plus, TText::SummaryPlusOne, TText::SummaryPlusMany),
+            Counted(s.Errors(), TText::SummaryErrorsOne, TText::SummaryErrorsMany),
+            Counted(s.Warnings(), TText::SummaryWarningsOne, TText::SummaryWarningsMany)});
   std::string kinds;
   for (std::size_t k = 0; k < kFindingKinds; ++k) {
     if (s.ByKind[k] == 0) continue;
-    kinds += (kinds.empty() ? "" : ", ") + std::string(kKinds[k].Name) + ": " +
+    kinds += (kinds.empty() ? "" : ", ") + std::string(Says(kKinds[k].Name)) + ": " +
              std::to_string(s.ByKind[k]);
   }
   return kinds.empty() ? text : text + " (" + kinds + ")";
@@ -413,10 +402,11 @@ std::vector<std::string> TFindingFilter::HeldBackLines() const {
   std::vector<std::string> lines;
   for (std::size_t k = 0; k < kFindingKinds; ++k) {
     if (FHeldBack[k] == 0) continue;
-    lines.push_back(std::string(kKinds[k].Name) + ": " +
-                    Counted(FHeldBack[k], kKinds[k].Error ? "more error" : "more warning",
-                            kKinds[k].Error ? "more errors" : "more warnings") +
-                    " not shown");
+    const bool error = kKinds[k].Error;
+    lines.push_back(Says(kKinds[k].Name) + ": " +
+                    Counted(FHeldBack[k],
+                            error ? TText::HeldBackErrorsOne : TText::HeldBackWarningsOne,
+                            error ? TText::HeldBackErrorsMany : TText::HeldBackWarningsMany));
   }
   return lines;
 }

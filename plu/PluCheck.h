@@ -4,8 +4,10 @@
 //
 // Errors are what the scales would take wrongly or not at all; warnings are what they take,
 // but not as the operator probably meant. Each kind of finding has one row in PluCheck.cpp's
-// kind table: whether it is an error, its name, the words --help gives for its rule, and what
-// the rule looks for. A blank, semicolon-separated or title line gives that one finding only.
+// kind table: whether it is an error, the catalog's keys (Texts.h) of its name and of the words
+// --help gives for its rule, and what the rule looks for. Every text comes from the catalog, in
+// the language in force (TextLanguage) when the finding is made. A blank, semicolon-separated or
+// title line gives that one finding only.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 
 #include "plu/CodeSet.h"
 #include "plu/PluList.h"
+#include "plu/Texts.h"
 
 enum class TFindingKind {
   BlankLine,
@@ -43,8 +46,8 @@ enum class TFindingKind {
 inline constexpr std::size_t kFindingKinds = static_cast<std::size_t>(TFindingKind::Count);
 
 // The rules in a few lines for people, made from the kind table, as kelvaro-cli --help gives
-// them.
-const std::string& PluCheckRulesText();
+// them, in language.
+std::string PluCheckRulesText(TLanguage language);
 
 bool IsError(TFindingKind kind);
 // The kind's name for people, as the summary lists it ("repeated product code").

@@ -7,6 +7,7 @@
 #include "plu/CodeSet.h"
 #include "plu/PluExport.h"
 #include "plu/TerminalText.h"
+#include "plu/Texts.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool ReadPriceLine(std::string_view line, TPluDatItem& item) {
 }
 
 [[noreturn]] void RaiseFormat(std::size_t line) {
-  throw EPluDatFormatError(Format("PLUDAT line %zu is not as the export writes it", line));
+  throw EPluDatFormatError(Says(TText::PluDatLineNotExported, {std::to_string(line)}));
 }
 
 // The name as people see it: without the blanks that fill it.
@@ -200,8 +201,19 @@ std::string ChangeTsvLine(const TPluChange& change) {
          EscapeText(change.Old) + "\t" + EscapeText(change.New) + "\n";
 }
 
+namespace {
+
+// The kind's word for people, in the language in force; --tsv keeps ChangeKindName's.
+std::string ChangeKindText(TChangeKind kind) {
+  constexpr TText kWords[] = {TText::DiffAdded, TText::DiffRemoved, TText::DiffPrice,
+                              TText::DiffName, TText::DiffFlag};
+  return Says(kWords[static_cast<std::size_t>(kind)]);
+}
+
+}  // namespace
+
 std::string ChangeLine(const TPluChange& change) {
-  const std::string head = TerminalText(change.Code) + "  " + ChangeKindName(change.Kind) + "  ";
+  const std::string head = TerminalText(change.Code) + "  " + ChangeKindText(change.Kind) + "  ";
   switch (change.Kind) {
     case TChangeKind::Added:
       return head + Quoted(change.New);
@@ -219,16 +231,16 @@ std::string ChangeLine(const TPluChange& change) {
 }
 
 std::string DiffSummaryLine(const std::vector<TPluChange>& changes) {
-  if (changes.empty()) return "no changes";
+  if (changes.empty()) return Says(TText::DiffNoChanges);
   std::array<std::size_t, 5> byKind{};
   for (const TPluChange& change : changes) ++byKind[static_cast<std::size_t>(change.Kind)];
-  std::string text =
-      std::to_string(changes.size()) + (changes.size() == 1 ? " change:" : " changes:");
+  std::string text = Counted(static_cast<long long>(changes.size()), TText::DiffChangesOne,
+                             TText::DiffChangesMany);
   const char* separator = " ";
   for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
     if (byKind[kind] == 0) continue;
     text += separator + std::to_string(byKind[kind]) + " " +
-            ChangeKindName(static_cast<TChangeKind>(kind));
+            ChangeKindText(static_cast<TChangeKind>(kind));
     separator = ", ";
   }
   return text;

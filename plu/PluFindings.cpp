@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "plu/Texts.h"
+
 std::string FindingRowText(const TFinding& finding) {
-  return (IsError(finding.Kind) ? "hata: " : "uyarı: ") + finding.Text;
+  return Says(IsError(finding.Kind) ? TText::SeverityError : TText::SeverityWarning) + finding.Text;
 }
 
 void TLineFindings::Add(const TFinding& finding) {

@@ -9,7 +9,8 @@
 
 #include "plu/PluCheck.h"
 
-// "hata: product code "1001" repeats line 1", or "uyarı: ..." for a warning.
+// "hata: ürün kodu "1001", 1. satırdakini tekrarlıyor", or "uyarı: ..." for a warning: the
+// severity in the language in force, as the finding's own text is (the window's: Turkish).
 std::string FindingRowText(const TFinding& finding);
 
 class TLineFindings {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/TestFiles.h"
+#include "plu/TestLanguage.h"
 
+// The window's tooltips: every word Turkish when the catalog speaks Turkish, as in the window.
 TEST(PluFindings, GathersEachLinesFindingsAndItsWorstLevel) {
+  const TLanguageForTest turkish(TLanguage::Turkish);
   const TempDir dir;
   TSdfDataSet list;
   const TPluListFields fields = SetUpPluList(list);
@@ -28,9 +31,9 @@ TEST(PluFindings, GathersEachLinesFindingsAndItsWorstLevel) {
   ASSERT_NE(both, nullptr);
   EXPECT_TRUE(both->Error);
   EXPECT_EQ(both->Text,
-            "hata: product code \"1001\" repeats line 1\n"
-            "uyarı: name \"KASAR PEYNIRI TAM YAGLI\" is longer than 17 bytes: the scale gets "
-            "\"KASAR PEYNIRI TAM\"");
+            "hata: ürün kodu \"1001\", 1. satırdakini tekrarlıyor\n"
+            "uyarı: ad \"KASAR PEYNIRI TAM YAGLI\" 17 bayttan uzun: teraziye "
+            "\"KASAR PEYNIRI TAM\" gider");
   const TLineFindings::TLine* warning = findings.Find(3);
   ASSERT_NE(warning, nullptr);
   EXPECT_FALSE(warning->Error);
@@ -38,6 +41,7 @@ TEST(PluFindings, GathersEachLinesFindingsAndItsWorstLevel) {
 }
 
 TEST(PluFindings, FindingsOutOfLineOrderStillFindTheirLine) {
+  const TLanguageForTest turkish(TLanguage::Turkish);
   TLineFindings findings;
   findings.Add({5, TFindingKind::EmptyName, "a"});
   findings.Add({2, TFindingKind::EmptyCode, "b"});

@@ -7,6 +7,7 @@
 #include "platform/launch/LaunchLock.h"
 #include "platform/sysutils/FileUtils.h"
 #include "plu/PluExport.h"
+#include "plu/Texts.h"
 #include "plu/Transfer.h"
 
 namespace {
@@ -26,10 +27,8 @@ std::string SendLockPath(const std::string& pluDatPath) {
 }
 
 ESendRefused::ESendRefused(const std::string& runningSince)
-    : Exception(runningSince.empty()
-                    ? std::string("gonder.bat hâlâ çalışıyor; PLUDAT değiştirilmedi")
-                    : "gonder.bat hâlâ çalışıyor (gönderim: " + runningSince +
-                          "); PLUDAT değiştirilmedi"),
+    : Exception(runningSince.empty() ? Says(TText::SendRefused)
+                                     : Says(TText::SendRefusedSince, {runningSince})),
       FRunningSince(runningSince) {}
 
 std::optional<TSendEnding> SendEndingOf(const std::string& id, const TLaunchReport& transfer) {

@@ -41,7 +41,8 @@ std::string SendLockPath(const std::string& pluDatPath);
 
 // A send or an export refused because the "gonder.bat" of an earlier send still runs in the
 // folder: "gonder.bat hâlâ çalışıyor (gönderim: 2026-12-23T10:15:00+03:00); PLUDAT
-// değiştirilmedi" (without the parenthesis when that send's time cannot be read).
+// değiştirilmedi" (without the parenthesis when that send's time cannot be read), in the
+// language in force (Texts.h).
 class ESendRefused : public Exception {
  public:
   explicit ESendRefused(const std::string& runningSince);

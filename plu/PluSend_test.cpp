@@ -20,6 +20,7 @@
 #include "platform/launch/LaunchTestDir.h"
 #include "platform/sysutils/Sha256.h"
 #include "plu/PluExport.h"
+#include "plu/Texts.h"
 
 namespace fs = std::filesystem;
 
@@ -232,7 +233,9 @@ TEST_F(PluSendTest, OfTwoSendsStartedTogetherOneGoesOnAndItsRecordIsItsOwn) {
     for (std::thread& t : threads) t.join();
     ASSERT_NE(!sends[0], !sends[1]) << "round " << round << ": exactly one goes on";
     const int winner = sends[0] ? 0 : 1;
-    EXPECT_EQ(refused[1 - winner].rfind("gonder.bat hâlâ çalışıyor", 0), 0u) << refused[1 - winner];
+    const std::string running = Says(TText::SendRefused);
+    EXPECT_EQ(refused[1 - winner].rfind(running.substr(0, running.find(';')), 0), 0u)
+        << refused[1 - winner];
     const std::string& pluDat = winner == 0 ? pluDatA : pluDatB;
     EXPECT_EQ(ReadFileBytes("PLUDAT"), pluDat) << "round " << round;
     WriteFileBytes("go", "");
@@ -265,8 +268,7 @@ TEST_F(PluSendTest, NothingReplacesPluDatWhileTheFirstSendsGonderBatRuns) {
     ADD_FAILURE() << "a second send went on";
   } catch (const ESendRefused& e) {
     EXPECT_EQ(e.RunningSince(), firstTime);
-    EXPECT_EQ(std::string(e.what()),
-              "gonder.bat hâlâ çalışıyor (gönderim: " + firstTime + "); PLUDAT değiştirilmedi");
+    EXPECT_EQ(std::string(e.what()), Says(TText::SendRefusedSince, {firstTime}));
   }
   {
     TOpenList open(listB);

@@ -18,6 +18,7 @@
 #include "platform/sysutils/FileUtils.h"
 #include "platform/sysutils/Sha256.h"
 #include "plu/TerminalText.h"
+#include "plu/Texts.h"
 #include "settings/Settings.h"
 
 namespace fs = std::filesystem;
@@ -235,17 +236,18 @@ bool TSendEntry::Failed() const {
 }
 
 std::string SendResultText(const TSendEntry& entry) {
-  if (entry.Send.BatchFile.empty()) return "gonder.bat not found";
-  if (!entry.Ending) return "no ending recorded";
-  if (entry.Ending->ExitStatus == kNotStartedStatus) return "gonder.bat not started";
-  if (entry.Ending->ExitStatus == 0) return "ok";
-  return Format("failed (exit status %d)", entry.Ending->ExitStatus);
+  if (entry.Send.BatchFile.empty()) return Says(TText::HistoryNotFound);
+  if (!entry.Ending) return Says(TText::HistoryNoEnding);
+  if (entry.Ending->ExitStatus == kNotStartedStatus) return Says(TText::HistoryNotStarted);
+  if (entry.Ending->ExitStatus == 0) return Says(TText::HistoryOk);
+  return Says(TText::HistoryFailed, {std::to_string(entry.Ending->ExitStatus)});
 }
 
 std::string HistoryLine(const TSendEntry& entry) {
   const TSendRecord& s = entry.Send;
-  return s.Time + "  " + TerminalText(s.ListPath) + "  " + std::to_string(s.Plus) +
-         (s.Plus == 1 ? " PLU" : " PLUs") + "  " + SendResultText(entry);
+  return s.Time + "  " + TerminalText(s.ListPath) + "  " +
+         Counted(s.Plus, TText::HistoryPlusOne, TText::HistoryPlusMany) + "  " +
+         SendResultText(entry);
 }
 
 TSendRecord NewSendRecord(const TSendFacts& facts) {
@@ -288,8 +290,7 @@ void TSendJournal::Append(const std::string& line) const {
   std::error_code error;
   const bool fresh = fs::file_size(path, error) == 0 || error;
   if (const int err = AppendRecord(path, fresh ? kHeader + line : line))
-    throw ESendJournalError(Format("Cannot write the send journal \"%s\". %s", path.c_str(),
-                                   SysErrorMessage(err).c_str()));
+    throw ESendJournalError(Says(TText::JournalCannotWrite, {path, SysErrorMessage(err)}));
 }
 
 TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id) : FName(kCopyPrefix + id) {
@@ -329,7 +330,7 @@ void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
     // bound.
     send.Copy.clear();
     copy.FWriter.reset();
-    throw ESendJournalError(std::string(e.what()) + " No copy of PLUDAT was kept.");
+    throw ESendJournalError(Says(TText::JournalNoCopyKept, {e.what()}));
   }
   // The record is in: the copy takes its place now, so that none is ever kept unrecorded.
   if (copy.FWriter) {
@@ -342,7 +343,7 @@ void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
   }
   PruneCopies(send.Id);
   if (!copy.FFailure.empty())
-    throw ESendJournalError("The send journal kept no copy of PLUDAT. " + copy.FFailure);
+    throw ESendJournalError(Says(TText::JournalKeptNoCopy, {copy.FFailure}));
 }
 
 void TSendJournal::RecordEnding(TSendEnding ending) {
@@ -404,18 +405,14 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
   const TSendRecord& send = last->Send;
   // A name from the journal never leads out of the copies' folder.
   if (send.Copy.empty() || !ExtractFilePath(send.Copy).empty())
-    throw ESendJournalError(
-        Format("The PLUDAT of the last send (%s) was not kept", send.Time.c_str()));
+    throw ESendJournalError(Says(TText::LastSentNotKept, {send.Time}));
   const std::string path = CopiesFolder() + send.Copy;
-  if (!FileExists(path))
-    throw ESendJournalError(
-        Format("The PLUDAT of the last send (%s) is missing: %s", send.Time.c_str(), path.c_str()));
+  if (!FileExists(path)) throw ESendJournalError(Says(TText::LastSentMissing, {send.Time, path}));
   // A copy larger than its send's PLUDAT is damaged: it is not read to its end.
   std::string bytes = ReadFileBytes(
       path, send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize);
   if (Sha256Hex(bytes) != send.PluDatSha256)
-    throw ESendJournalError(
-        Format("The PLUDAT of the last send (%s) is damaged: %s", send.Time.c_str(), path.c_str()));
+    throw ESendJournalError(Says(TText::LastSentDamaged, {send.Time, path}));
   return TSentPluDat{*last, std::move(bytes)};
 }
 

@@ -1,27 +1,35 @@
 #include "plu/StatusLine.h"
 
 #include "plu/TerminalText.h"
+#include "plu/Texts.h"
 
 namespace {
 
 constexpr char kSeparator[] = " · ";
 
+// The window speaks Turkish.
+std::string Tr(TText key, std::initializer_list<std::string_view> values = {}) {
+  return SaysIn(TLanguage::Turkish, key, values);
+}
+
+std::string Number(std::uint64_t n) { return TurkishNumber(n); }
+
 std::string TransferState(const TLaunchReport& transfer) {
-  const std::string name = "gonder.bat ";
   switch (transfer.End) {
     case TLaunchEnd::NotStarted:
-      return name + (transfer.Start == TLaunchResult::NotFound ? "bulunamadı" : "başlatılamadı");
+      return Tr(transfer.Start == TLaunchResult::NotFound ? TText::TransferNotFound
+                                                          : TText::TransferNotStarted);
     case TLaunchEnd::Running:
-      return name + "başlatıldı";
+      return Tr(TText::TransferStarted);
     case TLaunchEnd::Exited:
-      if (transfer.ExitStatus == 0) return name + "başarıyla bitti";
-      return name + "başarısız (çıkış durumu " + std::to_string(transfer.ExitStatus) + ")";
+      if (transfer.ExitStatus == 0) return Tr(TText::TransferSucceeded);
+      return Tr(TText::TransferFailedStatus, {std::to_string(transfer.ExitStatus)});
     case TLaunchEnd::Killed:
-      return name + "başarısız (sinyal " + std::to_string(transfer.ExitStatus) + ")";
+      return Tr(TText::TransferFailedSignal, {std::to_string(transfer.ExitStatus)});
     case TLaunchEnd::Lost:
       break;
   }
-  return name + "bitti, sonucu bilinmiyor";
+  return Tr(TText::TransferEndUnknown);
 }
 
 }  // namespace
@@ -33,25 +41,24 @@ std::string TurkishNumber(std::uint64_t number) {
 }
 
 std::string ReloadStatusText(const TCheckSummary& summary) {
-  return TurkishNumber(static_cast<std::uint64_t>(summary.Plus)) + " PLU" + kSeparator +
-         TurkishNumber(static_cast<std::uint64_t>(summary.Errors())) + " hata" + kSeparator +
-         TurkishNumber(static_cast<std::uint64_t>(summary.Warnings())) + " uyarı";
+  return Tr(TText::ReloadStatus, {Number(static_cast<std::uint64_t>(summary.Plus)),
+                                  Number(static_cast<std::uint64_t>(summary.Errors())),
+                                  Number(static_cast<std::uint64_t>(summary.Warnings()))});
 }
 
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer) {
-  return "PLUDAT yazıldı (" + TurkishNumber(static_cast<std::uint64_t>(plus)) + " PLU, " +
-         TurkishNumber(bytes) + " bayt)" +
+  return Tr(TText::SendStatus, {Number(static_cast<std::uint64_t>(plus)), Number(bytes)}) +
          kSeparator + TransferState(transfer);
 }
 
 std::string PluDatFailedStatusText(const std::string& error) {
-  return std::string("PLUDAT yazılamadı") + kSeparator + error;
+  return Tr(TText::PluDatNotWritten) + kSeparator + error;
 }
 
 std::string SendStatusText(int plus, std::uint64_t bytes, const TLaunchReport& transfer,
                            bool journalFailed) {
   std::string text = SendStatusText(plus, bytes, transfer);
-  if (journalFailed) text += std::string(kSeparator) + "günlüğe yazılamadı";
+  if (journalFailed) text += kSeparator + Tr(TText::JournalNotWritten);
   return text;
 }
 
@@ -70,7 +77,7 @@ bool SendFailed(const TLaunchReport& transfer, bool journalFailed) {
 }
 
 std::string SendErrorsQuestionText(int errors) {
-  return "Listede " + std::to_string(errors) + " hata var. Yine de gönderilsin mi?";
+  return Tr(TText::SendErrorsQuestion, {std::to_string(errors)});
 }
 
 std::string SendHintText(const TLaunchReport& transfer,
@@ -78,8 +85,8 @@ std::string SendHintText(const TLaunchReport& transfer,
   std::string text;
   if (transfer.End == TLaunchEnd::NotStarted)
     text = transfer.Start == TLaunchResult::NotFound
-               ? "gonder.bat ne programın klasöründe, ne geçerli klasörde, ne de PATH'te var"
-               : "gonder.bat başlatılamadı: " + TerminalText(transfer.Script);
+               ? Tr(TText::TransferNotFoundHint)
+               : Tr(TText::TransferNotStartedHint, {TerminalText(transfer.Script)});
   const std::string output = TransferOutputText(transfer);
   if (!output.empty()) text += (text.empty() ? "" : "\n") + output;
   for (const std::string& error : journalErrors)
@@ -88,7 +95,7 @@ std::string SendHintText(const TLaunchReport& transfer,
 }
 
 std::string MarkedRowStatusText(int line, const std::string& findings) {
-  std::string text = "satır " + TurkishNumber(static_cast<std::uint64_t>(line));
+  std::string text = Tr(TText::MarkedRow, {Number(static_cast<std::uint64_t>(line))});
   std::size_t from = 0;
   for (std::size_t end; (end = findings.find('\n', from)) != std::string::npos; from = end + 1)
     text += kSeparator + findings.substr(from, end - from);
@@ -97,7 +104,7 @@ std::string MarkedRowStatusText(int line, const std::string& findings) {
 
 std::string TransferOutputText(const TLaunchReport& transfer) {
   if (transfer.Output.empty()) return {};
-  std::string text = "gonder.bat çıktısı:";
+  std::string text = Tr(TText::TransferOutputHeading);
   if (transfer.OutputCut) text += "\n...";
   for (const std::string& line : transfer.Output) text += "\n" + TerminalText(line);
   return text;

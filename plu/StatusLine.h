@@ -1,6 +1,6 @@
 // What the window's status line and its find box say, in Turkish like the window's other
-// texts (UTF-8). The status line tells what the last reload found in the list and what the
-// last send did, up to the end of "gonder.bat".
+// texts (UTF-8), their words taken from the catalog (Texts.h). The status line tells what the last
+// reload found in the list and what the last send did, up to the end of "gonder.bat".
 #pragma once
 
 #include <cstdint>
@@ -52,13 +52,9 @@ std::string TransferOutputText(const TLaunchReport& transfer);
 std::string MarkedRowStatusText(int line, const std::string& findings);
 
 // Before a send of a list whose check found errors: "Listede 3 hata var. Yine de gönderilsin
-// mi?", with the answers "Evet" and "Hayır".
+// mi?", with the answers TText::Yes and TText::No ("Evet", "Hayır").
 std::string SendErrorsQuestionText(int errors);
-inline constexpr char kYesText[] = "Evet";
-inline constexpr char kNoText[] = "Hayır";
 
-// The find box: its label, the hint in its empty field, and the notes after a search.
-inline constexpr char kFindLabelText[] = "Bul:";
-inline constexpr char kFindPlaceholderText[] = "ürün kodu veya adı";
-inline constexpr char kFindNotFoundText[] = "bulunamadı";
-inline constexpr char kFindWrappedText[] = "baştan bulundu";
+// The find box: its label, the hint in its empty field, and the notes after a search are the
+// catalog's TText::FindLabel, FindPlaceholder, FindNotFound and FindWrapped ("Bul:", "ürün
+// kodu veya adı", "bulunamadı", "baştan bulundu").

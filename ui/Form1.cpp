@@ -41,6 +41,9 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
       ui(std::make_unique<Ui::TForm1>()),
       FSettingsPath(std::move(settingsPath)),
       FDecimalSeparator(UserDecimalSeparator()) {
+  // The window speaks Turkish: what it takes from the catalog (the check's findings, the
+  // journal's and the send's errors) is made in Turkish from here on.
+  SetTextLanguage(TLanguage::Turkish);
   ui->setupUi(this);
   setFont(WindowFont());
   move(329, 141);
@@ -70,8 +73,9 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
   PressButtonsOnEnter(*this);
 
   // The find box, hidden in the status line until Ctrl+F.
-  ui->FindLabel->setText(QString::fromUtf8(kFindLabelText));
-  ui->FindEdit->setPlaceholderText(QString::fromUtf8(kFindPlaceholderText));
+  ui->FindLabel->setText(QString::fromUtf8(Text(TText::FindLabel, TLanguage::Turkish)));
+  ui->FindEdit->setPlaceholderText(
+      QString::fromUtf8(Text(TText::FindPlaceholder, TLanguage::Turkish)));
   ui->FindEdit->installEventFilter(this);
   connect(ui->FindEdit, &QLineEdit::returnPressed, this, &TForm1::FindNext);
   connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, &TForm1::OpenFind);
@@ -156,7 +160,8 @@ void TForm1::Button2Click() {
   }
   if (FSummary.Errors() > 0 &&
       !Application().Ask(QString::fromStdString(SendErrorsQuestionText(FSummary.Errors())),
-                         QString::fromUtf8(kYesText), QString::fromUtf8(kNoText)))
+                         QString::fromUtf8(Text(TText::Yes, TLanguage::Turkish)),
+                         QString::fromUtf8(Text(TText::No, TLanguage::Turkish))))
     return;
   // The journal lies beside the settings file that the reload read.
   auto send = std::make_unique<TPluSend>(TSendJournal(ExtractFilePath(FSettingsPath)));
@@ -257,9 +262,9 @@ void TForm1::FindNext() {
   }
   FLastFind = text;
   if (result == TFindResult::NotFound)
-    ui->FindNote->setText(QString::fromUtf8(kFindNotFoundText));
+    ui->FindNote->setText(QString::fromUtf8(Text(TText::FindNotFound, TLanguage::Turkish)));
   else if (result == TFindResult::FoundFromStart)
-    ui->FindNote->setText(QString::fromUtf8(kFindWrappedText));
+    ui->FindNote->setText(QString::fromUtf8(Text(TText::FindWrapped, TLanguage::Turkish)));
 }
 
 // --- The marked rows -------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/StdControls.h"
 #include "plu/SendJournal.h"
+#include "plu/Texts.h"
 #include "ui/Form2.h"
 #include "ui/Program.h"
 #include "ui/WindowTest.h"
@@ -504,9 +505,9 @@ TEST_F(Form1Test, RowsWithFindingsAreMarkedWithTheFindingsAsTooltip) {
   ASSERT_EQ(Grid().RowCount(), 4);
   EXPECT_EQ(Grid().RowMark(0).Level, TRowLevel::None);
   EXPECT_EQ(Grid().RowMark(1).Level, TRowLevel::Error);
-  EXPECT_EQ(Grid().RowMark(1).Text, U("hata: product code \"1001\" repeats line 1"));
+  EXPECT_EQ(Grid().RowMark(1).Text, U("hata: ürün kodu \"1001\", 1. satırdakini tekrarlıyor"));
   EXPECT_EQ(Grid().RowMark(2).Level, TRowLevel::Warning);
-  EXPECT_TRUE(Grid().RowMark(2).Text.startsWith(U("uyarı: name \"KASAR PEYNIRI TAM YAGLI\"")))
+  EXPECT_TRUE(Grid().RowMark(2).Text.startsWith(U("uyarı: ad \"KASAR PEYNIRI TAM YAGLI\"")))
       << Grid().RowMark(2).Text.toStdString();
   EXPECT_EQ(Grid().RowMark(3).Level, TRowLevel::None);
   Grid().grab();  // painted without an error display
@@ -534,7 +535,7 @@ TEST_F(Form1Test, F8AndShiftF8GoToTheMarkedRowsRoundAndTellTheirFindings) {
   Form1().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
   Grid().setFocus();
-  const QString repeats = U("satır 2 · hata: product code \"1001\" repeats line 1");
+  const QString repeats = U("satır 2 · hata: ürün kodu \"1001\", 1. satırdakini tekrarlıyor");
   const struct {
     const char* what;
     Qt::KeyboardModifiers modifiers;
@@ -558,7 +559,8 @@ TEST_F(Form1Test, F8AndShiftF8GoToTheMarkedRowsRoundAndTellTheirFindings) {
   QTest::keyClick(&Grid(), Qt::Key_F8, Qt::ShiftModifier);
   EXPECT_EQ(Form1().StatusText().SimpleText(), repeats);
   QTest::keyClick(&Grid(), Qt::Key_F8);
-  EXPECT_TRUE(Form1().StatusText().SimpleText().contains(U("uyarı: name \"KASAR PEYNIRI TAM YAGLI\"")))
+  EXPECT_TRUE(
+      Form1().StatusText().SimpleText().contains(U("uyarı: ad \"KASAR PEYNIRI TAM YAGLI\"")))
       << Form1().StatusText().SimpleText().toStdString();
 
   // From the find box too: it closes, and the status line tells the findings.
@@ -780,7 +782,9 @@ TEST_F(Form1Test, EverySendIsRecordedBesideTheSettingsWithItsEndingAnEarlierOneT
       results.push_back(SendResultText(e) + (e.Ending ? " / " + e.Ending->Output : ""));
     return results;
   };
-  const std::vector<std::string> expected = {"ok / sent 0", "failed (exit status 7) / sent 7"};
+  // The window speaks Turkish, so its journal's results read so too.
+  const std::vector<std::string> expected = {"tamam / sent 0",
+                                             "başarısız (çıkış durumu 7) / sent 7"};
   EXPECT_TRUE(QTest::qWaitFor([&] { return endings() == expected; }, 60000))
       << testing::PrintToString(endings());
   EXPECT_TRUE(QTest::qWaitFor(
@@ -812,13 +816,15 @@ TEST_F(Form1Test, AJournalThatCannotBeWrittenIsToldAndStopsNoSend) {
   EXPECT_EQ(Form1().StatusText().SimpleText(),
             U("PLUDAT yazıldı (2 PLU, 183 bayt) · gonder.bat başarıyla bitti · "
               "günlüğe yazılamadı"));
-  const std::string error = "Cannot write the send journal \"" +
-                            (settings / "Gonderim.log").string() + "\". " +
-                            FaultText(TFault::AccessDenied);
+  // In Turkish, as the window speaks (the system's reason as the system gives it).
+  const std::string error =
+      SaysIn(TLanguage::Turkish, TText::JournalCannotWrite,
+             {(settings / "Gonderim.log").string(), FaultText(TFault::AccessDenied)});
+  EXPECT_EQ(error.rfind("Gönderim günlüğü \"", 0), 0u) << error;
   // The send's record (and so its copy) and its ending, each refused, after the whole text
   // (which is cut).
-  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(
-      QString::fromStdString(error + " No copy of PLUDAT was kept.\n" + error)))
+  EXPECT_TRUE(Form1().StatusText().toolTip().endsWith(QString::fromStdString(
+      SaysIn(TLanguage::Turkish, TText::JournalNoCopyKept, {error}) + "\n" + error)))
       << Form1().StatusText().toolTip().toStdString();
   EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(fs::exists(settings / "Gonderim.log"));

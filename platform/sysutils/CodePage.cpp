@@ -105,3 +105,18 @@ std::string DisplayUtf8(std::string_view bytes) {
     AppendUtf8(text, Windows1254ToUnicode(static_cast<unsigned char>(byte)));
   return text;
 }
+
+std::string Utf8WithSingleBytes(std::string_view bytes, char16_t (*single)(unsigned char)) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 4);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const int length = SequenceLength(bytes, i);
+    if (length > 0) {
+      text.append(bytes.substr(i, static_cast<std::size_t>(length)));
+      i += static_cast<std::size_t>(length);
+    } else {
+      AppendUtf8(text, single(static_cast<unsigned char>(bytes[i++])));
+    }
+  }
+  return text;
+}

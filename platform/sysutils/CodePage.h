@@ -19,3 +19,8 @@ char16_t Windows1254ToUnicode(unsigned char byte);
 // bytes as UTF-8 by the display rule: the valid UTF-8 prefix that ValidUtf8Length gives (an
 // incomplete last sequence dropped), else every byte as Windows-1254.
 std::string DisplayUtf8(std::string_view bytes);
+
+// bytes as UTF-8 throughout, for a text whose parts come some in UTF-8 and some in an 8-bit
+// code page (a message in UTF-8 naming a file whose name is in the ANSI code page): every
+// valid UTF-8 sequence stays, every other byte becomes the character single gives for it.
+std::string Utf8WithSingleBytes(std::string_view bytes, char16_t (*single)(unsigned char));

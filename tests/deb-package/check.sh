@@ -98,7 +98,8 @@ chmod 777 "$work/home" "$work/shop"
 as_user() {
   if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"; else "$@"; fi
 }
-cli() { (cd "$work/shop" && as_user env -u XDG_CONFIG_HOME HOME="$work/home" "$root/usr/bin/kelvaro-cli" "$@"); }
+# In English whatever the locale the suite runs under, as a script that reads the text sets it.
+cli() { (cd "$work/shop" && as_user env -u XDG_CONFIG_HOME LC_ALL=C HOME="$work/home" "$root/usr/bin/kelvaro-cli" "$@"); }
 list="$root/usr/share/kelvaro/PLU.CSV"
 
 [ "$(cli --help | head -n 1)" = "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]" ] ||
