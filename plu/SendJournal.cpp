@@ -397,6 +397,15 @@ std::vector<TSendEntry> TSendJournal::RecentSends(std::size_t count) const {
 }
 
 std::optional<TSentPluDat> TSendJournal::LastSent() const {
+  std::string bytes;
+  std::optional<TSendEntry> last =
+      ReadLastSent([&bytes](std::string_view piece) { bytes.append(piece); });
+  if (!last) return std::nullopt;
+  return TSentPluDat{std::move(*last), std::move(bytes)};
+}
+
+std::optional<TSendEntry> TSendJournal::ReadLastSent(
+    const std::function<void(std::string_view)>& take) const {
   const std::vector<TSendEntry> entries = Sends();
   const auto last = std::find_if(entries.rbegin(), entries.rend(),
                                  [](const TSendEntry& e) { return !e.Failed(); });
@@ -411,12 +420,23 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
     throw ESendJournalError(
         Format("The PLUDAT of the last send (%s) is missing: %s", send.Time.c_str(), path.c_str()));
   // A copy larger than its send's PLUDAT is damaged: it is not read to its end.
-  std::string bytes = ReadFileBytes(
-      path, send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize);
-  if (Sha256Hex(bytes) != send.PluDatSha256)
+  const std::uint64_t bound =
+      send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize;
+  TSha256 digest;
+  std::uint64_t size = 0;
+  ReadFileInChunks(path, [&](std::string_view piece) {
+    size += piece.size();
+    if (size > bound)
+      throw EFOpenError(Format("Cannot open file \"%s\". %s", ExpandFileName(path).c_str(),
+                               SysErrorMessage(kFileTooLargeError).c_str()),
+                        SysErrorMessage(kFileTooLargeError));
+    digest.Update(piece);
+    take(piece);
+  });
+  if (DigestHex(digest.Final()) != send.PluDatSha256)
     throw ESendJournalError(
         Format("The PLUDAT of the last send (%s) is damaged: %s", send.Time.c_str(), path.c_str()));
-  return TSentPluDat{*last, std::move(bytes)};
+  return *last;
 }
 
 void TSendJournal::PruneCopies(const std::string& newestId) const {
