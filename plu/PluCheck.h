@@ -83,6 +83,7 @@ struct TRecordFindings {
   // A plain record's findings in their order, and where among them a repeated code's goes.
   std::vector<std::pair<TFindingKind, std::string>> Found;
   std::size_t RepeatAt = 0;
+  TCodeSet::TKey CodeKey;  // TCodeSet::KeyOf(record.Code), for the repeated code's test
 };
 TRecordFindings ExamineRecord(const TPluRecordValues& record);
 
@@ -97,10 +98,15 @@ class TPluChecker {
 
   // Makes room for records product codes (a hint; any number may follow).
   void Reserve(std::size_t records) { FCodes.Reserve(records); }
-  // The rules of one record. REQUIRES: record.Line above the line of every record before it;
-  // examined is ExamineRecord(record).
-  void Check(const TPluRecordValues& record, const TRecordFindings& examined);
-  void Check(const TPluRecordValues& record) { Check(record, ExamineRecord(record)); }
+  // The rules of one record. Each text of examined is handed to report and then given back,
+  // so that it is freed wherever examined is (the thread that made it, for a large list).
+  // REQUIRES: record.Line above the line of every record before it; examined is
+  // ExamineRecord(record).
+  void Check(const TPluRecordValues& record, TRecordFindings& examined);
+  void Check(const TPluRecordValues& record) {
+    TRecordFindings examined = ExamineRecord(record);
+    Check(record, examined);
+  }
   // The rule of the text's end: a NUL byte that cut it (TFixedFormatDataSet::NulEnd; a line of
   // 0: none). REQUIRES: after every Check.
   void CheckTextEnd(const TStringList::TNulEnd& nul);
@@ -109,6 +115,8 @@ class TPluChecker {
 
  private:
   void Found(int line, TFindingKind kind, std::string text);
+  // The same for a text that is given back afterwards.
+  void FoundLent(int line, TFindingKind kind, std::string& text);
 
   const std::function<void(const TFinding&)> FReport;
   TCheckSummary FSummary;
