@@ -115,9 +115,17 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
                           bool summaryAlways) {
   TFindingFilter filter(limits);
   TBlockWriter out(to);
-  const TCheckSummary summary = CheckPluList(open.List, open.Fields, [&](const TFinding& f) {
-    if (filter.Shows(f)) out.Add(FindingLine(f) + '\n');
-  });
+  // The lines of what may be printed are made on the check's reading threads.
+  const TCheckSummary summary = CheckPluList(
+      open.List, open.Fields,
+      [&](const TFinding& f) {
+        if (!filter.Shows(f)) return;
+        if (f.Printed.empty())
+          out.Add(FindingLine(f) + '\n');
+        else
+          out.Add(f.Printed);
+      },
+      [&limits](TFindingKind kind) { return !limits.ErrorsOnly || IsError(kind); });
   for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
   if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
     out.Add(SummaryLine(summary) + '\n');

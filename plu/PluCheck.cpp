@@ -250,7 +250,7 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
-TRecordFindings ExamineRecord(const TPluRecordValues& record) {
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TLineFor& lineFor) {
   TRecordFindings examined;
   using TShape = TRecordFindings::TShape;
   if (record.FieldCount == 0) {
@@ -272,6 +272,13 @@ TRecordFindings ExamineRecord(const TPluRecordValues& record) {
   CheckPrice(record.Price, found);
   CheckWholeNumber(record.Flag, "flag", TFindingKind::FlagNotWhole, found);
   CheckName(record.Name, found);
+  if (lineFor) {
+    examined.Lines.resize(examined.Found.size());
+    for (std::size_t i = 0; i < examined.Found.size(); ++i) {
+      const auto& [kind, text] = examined.Found[i];
+      if (lineFor(kind)) examined.Lines[i] = FindingLine({record.Line, kind, text}) + '\n';
+    }
+  }
   return examined;
 }
 
@@ -285,11 +292,14 @@ void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
   FReport(TFinding{line, kind, std::move(text)});
 }
 
-void TPluChecker::FoundLent(int line, TFindingKind kind, std::string& text) {
+void TPluChecker::FoundLent(int line, TFindingKind kind, std::string& text,
+                            std::string* printed) {
   ++FSummary.ByKind[static_cast<std::size_t>(kind)];
   TFinding finding{line, kind, std::move(text)};
+  if (printed) finding.Printed = std::move(*printed);
   FReport(finding);
   text = std::move(finding.Text);
+  if (printed) *printed = std::move(finding.Printed);
 }
 
 void TPluChecker::Check(const TPluRecordValues& record, TRecordFindings& examined) {
@@ -320,7 +330,8 @@ void TPluChecker::Check(const TPluRecordValues& record, TRecordFindings& examine
   };
   for (std::size_t i = 0; i < examined.Found.size(); ++i) {
     if (i == examined.RepeatAt) repeated();
-    FoundLent(record.Line, examined.Found[i].first, examined.Found[i].second);
+    FoundLent(record.Line, examined.Found[i].first, examined.Found[i].second,
+              examined.Lines.empty() ? nullptr : &examined.Lines[i]);
   }
   if (examined.RepeatAt >= examined.Found.size()) repeated();
 }
@@ -354,7 +365,8 @@ TCheckSummary TPluChecker::Finish() {
 // --- The walk ---------------------------------------------------------------------------------
 
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report) {
+                           const std::function<void(const TFinding&)>& report,
+                           const TLineFor& lineFor) {
   TPluChecker checker(report);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
   // The records are read (split) ahead on a few threads where the list allows, and the rules of
@@ -371,7 +383,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
   ReadRecordSlots(
       list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
       kFieldsUpToFlag, {}, [&slots](std::size_t count) { slots.resize(count); },
-      [&slots](const TReadRecord& r, std::size_t slot) {
+      [&slots, &lineFor](const TReadRecord& r, std::size_t slot) {
         TSlot& s = slots[slot];
         if (std::exchange(s.Checked, false)) s.Records.clear();
         TPluRecordValues& record = s.Records.emplace_back().first;
@@ -384,7 +396,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
           record.Price = TrimView(r.Values[3]);
           record.Flag = TrimView(r.Values[4]);
         }
-        s.Records.back().second = ExamineRecord(record);
+        s.Records.back().second = ExamineRecord(record, lineFor);
       },
       [&](std::size_t slot) {
         TSlot& s = slots[slot];

@@ -54,6 +54,9 @@ struct TFinding {
   int Line;  // 1-based line of the list file; 0 for a finding on the whole list (no PLU)
   TFindingKind Kind;
   std::string Text;  // what is wrong, for a terminal (UTF-8, values decoded as the window does)
+  // FindingLine(*this) and a line end, where the check was asked to make it on its reading
+  // threads (CheckPluList's lineFor); else empty.
+  std::string Printed = {};
 };
 
 struct TCheckSummary {
@@ -83,9 +86,14 @@ struct TRecordFindings {
   // A plain record's findings in their order, and where among them a repeated code's goes.
   std::vector<std::pair<TFindingKind, std::string>> Found;
   std::size_t RepeatAt = 0;
+  // Per finding of Found, its printed line (TFinding::Printed) where lineFor asked for it.
+  std::vector<std::string> Lines;
   TCodeSet::TKey CodeKey;  // TCodeSet::KeyOf(record.Code), for the repeated code's test
 };
-TRecordFindings ExamineRecord(const TPluRecordValues& record);
+// Which kinds of finding get their printed line made with them (TFinding::Printed): called on
+// any thread. None when empty.
+using TLineFor = std::function<bool(TFindingKind)>;
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TLineFor& lineFor = {});
 
 // The rules, fed one record at a time in the file's order, whoever reads the records. Each
 // finding goes to report as it is found, in line order; the findings on the whole list come
@@ -115,8 +123,8 @@ class TPluChecker {
 
  private:
   void Found(int line, TFindingKind kind, std::string text);
-  // The same for a text that is given back afterwards.
-  void FoundLent(int line, TFindingKind kind, std::string& text);
+  // The same for a text (and its printed line) that is given back afterwards.
+  void FoundLent(int line, TFindingKind kind, std::string& text, std::string* printed);
 
   const std::function<void(const TFinding&)> FReport;
   TCheckSummary FSummary;
@@ -130,8 +138,11 @@ class TPluChecker {
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
 // Raises whatever the dataset raises during the walk.
+// With lineFor, the findings of the kinds it takes come with their printed line, made on the
+// reading threads.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report);
+                           const std::function<void(const TFinding&)>& report,
+                           const TLineFor& lineFor = {});
 
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.

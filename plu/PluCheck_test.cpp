@@ -189,3 +189,38 @@ TEST(PluCheck, SummaryCountsLinesPlusAndKinds) {
             "4 lines read, 2 PLUs, 2 errors, 0 warnings (blank line: 1, repeated product code: 1)");
   EXPECT_EQ(SummaryLine(Check(dir, kGood).summary), "1 line read, 1 PLU, 0 errors, 0 warnings");
 }
+
+TEST(PluCheck, PrintedLinesMadeOnTheReadingThreadsAreTheFindingsLines) {
+  // Enough records for several chunks on several threads, with findings of both severities
+  // and repeated codes (whose finding the checker makes itself) among them.
+  std::string csv = "No,Name,Unit,Code,,Price,Tax,Flag\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    const int code = i % 7 == 3 ? 1000 + i - 3 : 1000 + i;
+    csv += std::to_string(i) + (i % 5 == 0 ? ",KASAR PEYNIRI TAM YAGLI" : ",ELMA") + ",KG," +
+           std::to_string(code) + ",," + (i % 11 == 0 ? "-5" : "1250") + ",1,1\r\n";
+  }
+  const TempDir dir;
+  TSdfDataSet list;
+  const TPluListFields fields = SetUpPluList(list);
+  list.SetFileName(dir.Write("list.csv", csv));
+  list.Open();
+  const TChecked plain = Check(dir, csv);
+  for (const bool errorsOnly : {false, true}) {
+    std::vector<TFinding> findings;
+    const TCheckSummary summary = CheckPluList(
+        list, fields, [&](const TFinding& f) { findings.push_back(f); },
+        [errorsOnly](TFindingKind kind) { return !errorsOnly || IsError(kind); });
+    EXPECT_EQ(SummaryLine(summary), SummaryLine(plain.summary));
+    ASSERT_EQ(findings.size(), plain.findings.size());
+    std::size_t printed = 0;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      const TFinding& f = findings[i];
+      EXPECT_EQ(FindingLine(f), FindingLine(plain.findings[i])) << i;
+      if (f.Printed.empty()) continue;
+      ++printed;
+      EXPECT_EQ(f.Printed, FindingLine(f) + "\n") << i;
+      EXPECT_TRUE(!errorsOnly || IsError(f.Kind)) << f.Printed;
+    }
+    EXPECT_GT(printed, 1000u) << "errors only: " << errorsOnly;
+  }
+}
