@@ -1,12 +1,14 @@
 // kelvaro-bench-window LIST RUNS: the window's figures on a PLU list, offscreen. Prints lines
 // "name seconds", each the median of RUNS:
-//   reload       "Yeniden Oku" on the list, with the grid's first page painted;
+//   reload       "Yeniden Oku" on the list until its check has marked the rows, painted;
+//   first-page   "Yeniden Oku" until the grid's first page is painted (before the check);
 //   page-last    from the first record, a jump to the last one and the page painted;
 //   page-middle  from the first record, a jump to the middle record and the page painted;
 //   table-last   after a jump to the last record, every cell of the grid's table read as
 //                assistive technology reads it (QAccessible: name and description).
 #include <QAccessible>
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,12 +58,18 @@ int main(int argc, char** argv) {
     return read;
   };
 
-  std::vector<double> reload, pageLast, pageMiddle, tableLast;
+  std::vector<double> reload, firstPage, pageLast, pageMiddle, tableLast;
   for (int run = 0; run < runs; ++run) {
-    reload.push_back(SecondsOf([&] {
-      form1.Button1Click();
-      paint();
-    }));
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    form1.Button1Click();
+    paint();
+    firstPage.push_back(since());
+    while (form1.CheckPending()) QApplication::processEvents();
+    paint();
+    reload.push_back(since());
     if (!form1.SdfDataSet1.Active()) {
       std::fputs("kelvaro-bench-window: the list did not open\n", stderr);
       return 1;
@@ -83,7 +91,8 @@ int main(int argc, char** argv) {
     form1.SdfDataSet1.First();
     paint();
   }
-  std::printf("reload %.9f\npage-last %.9f\npage-middle %.9f\ntable-last %.9f\n", Median(reload),
-              Median(pageLast), Median(pageMiddle), Median(tableLast));
+  std::printf("reload %.9f\nfirst-page %.9f\npage-last %.9f\npage-middle %.9f\ntable-last %.9f\n",
+              Median(reload), Median(firstPage), Median(pageLast), Median(pageMiddle),
+              Median(tableLast));
   return 0;
 }

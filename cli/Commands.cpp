@@ -125,7 +125,9 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
         else
           out.Add(f.Printed);
       },
-      [&limits](TFindingKind kind) { return !limits.ErrorsOnly || IsError(kind); });
+      [&limits](const TFinding& f) {
+        return !limits.ErrorsOnly || IsError(f.Kind) ? FindingLine(f) + '\n' : std::string();
+      });
   for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
   if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
     out.Add(SummaryLine(summary) + '\n');

@@ -250,7 +250,7 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
-TRecordFindings ExamineRecord(const TPluRecordValues& record, const TLineFor& lineFor) {
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print) {
   TRecordFindings examined;
   using TShape = TRecordFindings::TShape;
   if (record.FieldCount == 0) {
@@ -272,11 +272,11 @@ TRecordFindings ExamineRecord(const TPluRecordValues& record, const TLineFor& li
   CheckPrice(record.Price, found);
   CheckWholeNumber(record.Flag, "flag", TFindingKind::FlagNotWhole, found);
   CheckName(record.Name, found);
-  if (lineFor) {
+  if (print) {
     examined.Lines.resize(examined.Found.size());
     for (std::size_t i = 0; i < examined.Found.size(); ++i) {
       const auto& [kind, text] = examined.Found[i];
-      if (lineFor(kind)) examined.Lines[i] = FindingLine({record.Line, kind, text}) + '\n';
+      examined.Lines[i] = print({record.Line, kind, text});
     }
   }
   return examined;
@@ -366,7 +366,7 @@ TCheckSummary TPluChecker::Finish() {
 
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report,
-                           const TLineFor& lineFor) {
+                           const TPrintFinding& print) {
   TPluChecker checker(report);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
   // The records are read (split) ahead on a few threads where the list allows, and the rules of
@@ -383,7 +383,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
   ReadRecordSlots(
       list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
       kFieldsUpToFlag, {}, [&slots](std::size_t count) { slots.resize(count); },
-      [&slots, &lineFor](const TReadRecord& r, std::size_t slot) {
+      [&slots, &print](const TReadRecord& r, std::size_t slot) {
         TSlot& s = slots[slot];
         if (std::exchange(s.Checked, false)) s.Records.clear();
         TPluRecordValues& record = s.Records.emplace_back().first;
@@ -396,7 +396,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
           record.Price = TrimView(r.Values[3]);
           record.Flag = TrimView(r.Values[4]);
         }
-        s.Records.back().second = ExamineRecord(record, lineFor);
+        s.Records.back().second = ExamineRecord(record, print);
       },
       [&](std::size_t slot) {
         TSlot& s = slots[slot];

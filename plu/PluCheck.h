@@ -54,8 +54,8 @@ struct TFinding {
   int Line;  // 1-based line of the list file; 0 for a finding on the whole list (no PLU)
   TFindingKind Kind;
   std::string Text;  // what is wrong, for a terminal (UTF-8, values decoded as the window does)
-  // FindingLine(*this) and a line end, where the check was asked to make it on its reading
-  // threads (CheckPluList's lineFor); else empty.
+  // The finding as its report prints it, where the check was asked to make that on its
+  // reading threads (CheckPluList's print); else empty.
   std::string Printed = {};
 };
 
@@ -86,14 +86,14 @@ struct TRecordFindings {
   // A plain record's findings in their order, and where among them a repeated code's goes.
   std::vector<std::pair<TFindingKind, std::string>> Found;
   std::size_t RepeatAt = 0;
-  // Per finding of Found, its printed line (TFinding::Printed) where lineFor asked for it.
+  // Per finding of Found, its printed text (TFinding::Printed) where print made one.
   std::vector<std::string> Lines;
   TCodeSet::TKey CodeKey;  // TCodeSet::KeyOf(record.Code), for the repeated code's test
 };
-// Which kinds of finding get their printed line made with them (TFinding::Printed): called on
-// any thread. None when empty.
-using TLineFor = std::function<bool(TFindingKind)>;
-TRecordFindings ExamineRecord(const TPluRecordValues& record, const TLineFor& lineFor = {});
+// What a report prints for a finding (TFinding::Printed), "" for what it does not print: made
+// with the finding, on any thread. None when empty.
+using TPrintFinding = std::function<std::string(const TFinding&)>;
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print = {});
 
 // The rules, fed one record at a time in the file's order, whoever reads the records. Each
 // finding goes to report as it is found, in line order; the findings on the whole list come
@@ -138,11 +138,11 @@ class TPluChecker {
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
 // Raises whatever the dataset raises during the walk.
-// With lineFor, the findings of the kinds it takes come with their printed line, made on the
+// With print, the findings come with what it makes of them (TFinding::Printed), made on the
 // reading threads.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report,
-                           const TLineFor& lineFor = {});
+                           const TPrintFinding& print = {});
 
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.

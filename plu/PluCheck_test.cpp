@@ -209,7 +209,9 @@ TEST(PluCheck, PrintedLinesMadeOnTheReadingThreadsAreTheFindingsLines) {
     std::vector<TFinding> findings;
     const TCheckSummary summary = CheckPluList(
         list, fields, [&](const TFinding& f) { findings.push_back(f); },
-        [errorsOnly](TFindingKind kind) { return !errorsOnly || IsError(kind); });
+        [errorsOnly](const TFinding& f) {
+          return !errorsOnly || IsError(f.Kind) ? FindingLine(f) + "\n" : std::string();
+        });
     EXPECT_EQ(SummaryLine(summary), SummaryLine(plain.summary));
     ASSERT_EQ(findings.size(), plain.findings.size());
     std::size_t printed = 0;
