@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -51,25 +52,26 @@ int TCodeSet::FirstLineOrAdd(std::string_view code, const TKey& key, int line) {
   return AddText(code, key.Hash, line, false);
 }
 
-void TCodeSet::Put(std::string_view code, int line) {
+int TCodeSet::Put(std::string_view code, int line) {
   if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
     if (FAscending.empty() || *value > FAscending.back().Value) {
       FAscending.push_back({*value, line});
       ++FCount;
-      return;
+      return 0;
     }
-    if (const std::size_t at = AscendingAt(*value); at < FAscending.size()) {
-      FAscending[at].Line = line;
-      return;
-    }
+    if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
+      return std::exchange(FAscending[at].Line, line);
   }
-  AddText(code, Hash(code), line, true);
+  return AddText(code, Hash(code), line, true);
 }
 
 int TCodeSet::LineOf(std::string_view code) const {
-  if (const std::optional<std::uint64_t> value = PlainNumber(code))
+  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
+    // Above the last ascending one it is nowhere: a plain number in the table lies below it.
+    if (FAscending.empty() || *value > FAscending.back().Value) return 0;
     if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
       return FAscending[at].Line;
+  }
   return FSlots.empty() ? 0 : FSlots[SlotOf(code, Hash(code))].Line;
 }
 

@@ -29,9 +29,9 @@ class TCodeSet {
   static TKey KeyOf(std::string_view code);
   // FirstLineOrAdd(code, line). REQUIRES: key is KeyOf(code).
   int FirstLineOrAdd(std::string_view code, const TKey& key, int line);
-  // Adds code with line, or when it is there gives it line instead of the one it had.
-  // REQUIRES: line > 0.
-  void Put(std::string_view code, int line);
+  // Adds code with line, or when it is there gives it line instead of the one it had; returns
+  // the line it had (0 when it is new). REQUIRES: line > 0.
+  int Put(std::string_view code, int line);
   // The line that code was first added with (or last Put with); 0 when it was not added.
   int LineOf(std::string_view code) const;
   // Makes room for codes codes in ascending order, so that adding them never regrows it.

@@ -229,9 +229,8 @@ TPluDiff::~TPluDiff() = default;
 void TPluDiff::AddSent(std::string_view piece) {
   F->SentRecords.Add(piece, [this](const TPluDatItem& item) {
     const std::size_t index = F->SentPrints.size();
-    const int earlier = F->SentCodes.LineOf(item.Code);
+    const int earlier = F->SentCodes.Put(item.Code, static_cast<int>(index) + 1);
     if (earlier != 0) F->SentLater[static_cast<std::size_t>(earlier) - 1] = true;
-    F->SentCodes.Put(item.Code, static_cast<int>(index) + 1);
     F->SentPrints.push_back(ValuesPrint(item));
     F->SentLater.push_back(false);
   });
@@ -253,9 +252,8 @@ void TPluDiff::AddNext(std::string_view piece) {
     const int line = s.SentCodes.LineOf(item.Code);
     if (line == 0) {
       // Only the last record of a code counts: an earlier one's change goes.
-      if (const int earlier = s.AddedCodes.LineOf(item.Code); earlier != 0)
+      if (const int earlier = s.AddedCodes.Put(item.Code, static_cast<int>(s.Changed.size()) + 1))
         s.Changed[static_cast<std::size_t>(earlier) - 1].Dropped = true;
-      s.AddedCodes.Put(item.Code, static_cast<int>(s.Changed.size()) + 1);
       keep(TNextRecord::kNone);
       return;
     }
