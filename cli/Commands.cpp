@@ -213,14 +213,19 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
     const TSendJournal journal;
     TPluDiff diff;
     std::exception_ptr notAsWritten;
-    const std::optional<TSendEntry> last = journal.ReadLastSent([&](std::string_view piece) {
-      if (notAsWritten) return;
-      try {
-        diff.AddSent(piece);
-      } catch (const EPluDatFormatError&) {
-        notAsWritten = std::current_exception();  // said once the copy is known undamaged
-      }
-    });
+    const std::optional<TSendEntry> last = journal.ReadLastSent(
+        [&](std::string_view piece) {
+          if (notAsWritten) return;
+          try {
+            diff.AddSent(piece);
+          } catch (const EPluDatFormatError&) {
+            notAsWritten = std::current_exception();  // said once the copy is known undamaged
+          }
+        },
+        [&diff](const TSendEntry& sent) {
+          if (sent.Send.PluDatBytes > 0)
+            diff.ExpectSent(static_cast<std::uint64_t>(sent.Send.PluDatBytes));
+        });
     if (notAsWritten) std::rethrow_exception(notAsWritten);
     diff.EndSent();
     {

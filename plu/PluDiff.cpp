@@ -226,6 +226,19 @@ struct TPluDiff::TState {
 TPluDiff::TPluDiff() : F(std::make_unique<TState>()) {}
 TPluDiff::~TPluDiff() = default;
 
+void TPluDiff::ExpectSent(std::uint64_t bytes) {
+  // The fewest bytes a record takes: its two lines with every value empty, the name's 17.
+  const TLineLayout& l = Layout();
+  const std::size_t least = l.PriceHead.size() + l.CodeToPrice.size() + l.PriceToFlag.size() +
+                            l.FlagToCode.size() + l.PriceTail.size() + l.NameHead.size() +
+                            l.CodeToName.size() + kPluNameLength + l.NameTail.size();
+  // Room not yet used costs address space only, not memory.
+  const std::size_t records = static_cast<std::size_t>(bytes / least) + 1;
+  F->SentCodes.Reserve(records);
+  F->SentPrints.reserve(records);
+  F->SentLater.reserve(records);
+}
+
 void TPluDiff::AddSent(std::string_view piece) {
   F->SentRecords.Add(piece, [this](const TPluDatItem& item) {
     const std::size_t index = F->SentPrints.size();
@@ -238,7 +251,6 @@ void TPluDiff::AddSent(std::string_view piece) {
 
 void TPluDiff::EndSent() {
   F->SentRecords.End();
-  F->SentPrints.shrink_to_fit();
   F->InNext.assign(F->SentPrints.size(), false);
 }
 

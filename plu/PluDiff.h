@@ -18,6 +18,7 @@
 // scales get them (the list's code page).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,9 @@ class TPluDiff {
   TPluDiff(const TPluDiff&) = delete;
   TPluDiff& operator=(const TPluDiff&) = delete;
 
+  // Makes room for a sent file of about bytes bytes (a hint, from the journal): the index
+  // then never grows by copying, whose left-over blocks would stay with the process.
+  void ExpectSent(std::uint64_t bytes);
   void AddSent(std::string_view piece);
   void EndSent();
   void AddNext(std::string_view piece);

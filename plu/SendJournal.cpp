@@ -405,7 +405,8 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
 }
 
 std::optional<TSendEntry> TSendJournal::ReadLastSent(
-    const std::function<void(std::string_view)>& take) const {
+    const std::function<void(std::string_view)>& take,
+    const std::function<void(const TSendEntry&)>& found) const {
   const std::vector<TSendEntry> entries = Sends();
   const auto last = std::find_if(entries.rbegin(), entries.rend(),
                                  [](const TSendEntry& e) { return !e.Failed(); });
@@ -422,6 +423,7 @@ std::optional<TSendEntry> TSendJournal::ReadLastSent(
   // A copy larger than its send's PLUDAT is damaged: it is not read to its end.
   const std::uint64_t bound =
       send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize;
+  if (found) found(*last);
   TSha256 digest;
   std::uint64_t size = 0;
   ReadFileInChunks(path, [&](std::string_view piece) {

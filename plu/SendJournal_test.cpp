@@ -416,8 +416,13 @@ TEST_F(SendJournalTest, ReadLastSentHandsTheCopyOverOnlyOnceItsDigestHolds) {
   EXPECT_FALSE(journal.ReadLastSent(take));
   EXPECT_EQ(pieces, "");
   const TSendRecord ok = Send(std::string(3 << 20, 'x'));  // more than one piece
-  const std::optional<TSendEntry> last = journal.ReadLastSent(take);
+  std::string foundId;
+  const std::optional<TSendEntry> last = journal.ReadLastSent(take, [&](const TSendEntry& e) {
+    EXPECT_EQ(pieces, "") << "the send is told before its copy is read";
+    foundId = e.Send.Id;
+  });
   ASSERT_TRUE(last);
+  EXPECT_EQ(foundId, ok.Id);
   EXPECT_EQ(last->Send.Id, ok.Id);
   EXPECT_EQ(pieces, std::string(3 << 20, 'x'));
 
