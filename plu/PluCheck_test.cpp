@@ -100,7 +100,8 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
       {"a NUL that starts a line",
        kGood + "2,MUZ,KG,1002,,990,1,0\r\n" + std::string(1, '\0') + "3,AYVA,KG,1003,,500,1,1\r\n",
        {{3, K::NulByte}}},
-      {"a NUL inside a line", kGood + "2,MUZ,KG,1002,,990,1,0" + std::string(1, '\0') + "9\r\n",
+      {"a NUL inside a line",
+       kGood + "2,MUZ,KG,1002,,990,1,0" + std::string(1, '\0') + "9\r\n",
        {{2, K::NulByte}}},
       {"a NUL first", std::string(1, '\0') + kGood, {{1, K::NulByte}, {0, K::NoPlu}}},
       // Lines end at CR, LF or CR LF, as the list is read.
@@ -118,15 +119,17 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
 TEST(PluCheck, ANulByteSaysWhereTheListEndsAndHowMuchIsNotRead) {
   const TempDir dir;
   const std::string rest = "3,AYVA,KG,1003,,500,1,1\r\n4,MUZ,KG,1004,,990,1,0\r\n";
-  const TChecked checked = Check(dir, kGood + "2,ARMUT,KG,1002,,990,1,0\r\n" +
-                                          std::string(1, '\0') + rest);
+  const TChecked checked =
+      Check(dir, kGood + "2,ARMUT,KG,1002,,990,1,0\r\n" + std::string(1, '\0') + rest);
   EXPECT_EQ(checked.Lines(),
             std::vector<std::string>{"line 3: error: a NUL byte ends the list here: nothing after "
-                                     "it is read (" + std::to_string(rest.size()) + " bytes)"});
+                                     "it is read (" +
+                                     std::to_string(rest.size()) + " bytes)"});
   EXPECT_EQ(checked.summary.Lines, 2);
   EXPECT_EQ(checked.summary.Plus, 2);
   EXPECT_EQ(checked.summary.Errors(), 1);
-  EXPECT_EQ(SummaryLine(checked.summary), "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)");
+  EXPECT_EQ(SummaryLine(checked.summary),
+            "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)");
 }
 
 TEST(PluCheck, FindingsShowWhatTheScaleGets) {

@@ -214,13 +214,13 @@ struct TSentValues {
 
 struct TPluDiff::TState {
   TRecordSplitter SentRecords, NextRecords;
-  TCodeSet SentCodes;                    // code -> the index + 1 of its record that counts
+  TCodeSet SentCodes;                     // code -> the index + 1 of its record that counts
   std::vector<std::uint64_t> SentPrints;  // per sent record
   std::vector<bool> SentLater;            // per sent record: a later one has its code
   std::vector<bool> InNext;               // per sent record: the next file has its code
   std::vector<TNextRecord> Changed;       // in the next file's order
   std::unordered_map<std::size_t, std::size_t> ChangedOfSent;  // sent index -> in Changed
-  TCodeSet AddedCodes;                    // code -> index + 1 in Changed
+  TCodeSet AddedCodes;                                         // code -> index + 1 in Changed
 };
 
 TPluDiff::TPluDiff() : F(std::make_unique<TState>()) {}
