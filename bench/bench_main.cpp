@@ -330,6 +330,60 @@ void MeasurePeers(TBench& b) {
   b.S.Add("python", MustRun({"python3", b.PyPeer, b.MainCsv.string()}, b.PyDir).Seconds);
 }
 
+// The diff and the check against an export made just before them, each ratio taken within the
+// run. The diff needs a last send: a kelvaro-cli of its own in a folder of its own (its journal
+// lies beside it), whose first run sends the list once through a gonder.bat that exits at
+// once; the list compared is that list with one price changed.
+struct TDiffSetUp {
+  fs::path Dir, Cli, ChangedCsv;
+};
+
+const TDiffSetUp& DiffSetUp(const TBench& b) {
+  static const TDiffSetUp setUp = [&b] {
+    TDiffSetUp s;
+    s.Dir = b.Dir / "diff";
+    fs::create_directories(s.Dir);
+    s.Cli = s.Dir / "kelvaro-cli";
+    fs::copy_file(b.O.Cli, s.Cli, fs::copy_options::overwrite_existing);
+    WriteFileBytes((s.Dir / "gonder.bat").string(), "#!/bin/sh\nexit 0\n");
+    fs::permissions(s.Dir / "gonder.bat", fs::perms::owner_all);
+    MustRun({s.Cli.string(), "export", "--send", "--wait", b.MainCsv.string()}, s.Dir);
+    // One price changed: the first record's price field gets a digit more.
+    std::string list = ReadFileBytes(b.MainCsv.string());
+    std::size_t at = 0;
+    for (int comma = 0; comma < 5 && at != std::string::npos; ++comma) at = list.find(',', at + 1);
+    if (at == std::string::npos) throw std::runtime_error("the list has no price to change");
+    list.insert(at + 1, "1");
+    s.ChangedCsv = b.Dir / "PLU-changed.CSV";
+    WriteFileBytes(s.ChangedCsv.string(), list);
+    return s;
+  }();
+  return setUp;
+}
+
+void MeasureDiffAndCheck(TBench& b) {
+  const TDiffSetUp& d = DiffSetUp(b);
+  const double exported =
+      MustRun({b.O.Cli, "export", b.MainCsv.string()}, b.KelvaroDir).Seconds;
+  const TProcessResult diff = RunMeasured({d.Cli.string(), "diff", d.ChangedCsv.string()},
+                                          d.Dir.string(), {"diff.out", 0});
+  if (diff.Status != 1) throw std::runtime_error("diff did not find the one change");
+  b.S.Add("diff/export", diff.Seconds / exported);
+  b.S.Add("diff", diff.Seconds);
+  b.S.Add("diff-peak", static_cast<double>(diff.PeakBytes));
+  const TProcessResult printed =
+      RunMeasured({b.O.Cli, "check", b.MainCsv.string()}, b.KelvaroDir.string(), {"check.out", 0});
+  const TProcessResult errorsOnly = RunMeasured(
+      {b.O.Cli, "check", "--errors-only", b.MainCsv.string()}, b.KelvaroDir.string(), {"check-e.out", 0});
+  for (const TProcessResult* r : {&printed, &errorsOnly})
+    if (r->Status < 0 || r->Status > 2)
+      throw std::runtime_error("check failed with status " + std::to_string(r->Status));
+  b.S.Add("check-printed", printed.Seconds);
+  b.S.Add("check-printed/export", printed.Seconds / exported);
+  b.S.Add("check-errors", errorsOnly.Seconds);
+  b.S.Add("check-errors/export", errorsOnly.Seconds / exported);
+}
+
 // The measurements of one run, in the order they run: each adds its figures to the series.
 struct TMeasurement {
   void (*Measure)(TBench&);
@@ -343,6 +397,7 @@ const TMeasurement kMeasurements[] = {
     {MeasureFloorExportCheck, nullptr},
     {MeasureOtherExports, nullptr},
     {MeasureInProcessExports, nullptr},
+    {MeasureDiffAndCheck, nullptr},
     {MeasureComparedBuild, [](const TBench& b, int) { return b.Compare; }},
     {MeasurePeers, [](const TBench& b, int run) { return b.HavePeers && run < b.O.PeerRuns; }},
 };
@@ -451,6 +506,27 @@ void ComparedRows(const TBench& b, std::vector<TRow>& rows) {
                   Met(c2 >= b.S.Median("export-2"))});
 }
 
+// The diff with one change and the check with its findings printed and with --errors-only,
+// each against the export made just before it in the same run.
+void DiffAndCheckRows(const TBench& b, std::vector<TRow>& rows) {
+  const TSeries& s = b.S;
+  const double diffToExport = s.Median("diff/export");
+  rows.push_back({"diff against the last send, one price changed (process)", Ms(s.Median("diff")),
+                  Fixed(diffToExport, " × export (median of the runs' ratios)"), "≤ 1.5 × export",
+                  Met(diffToExport <= 1.5)});
+  const double peak = s.Max("diff-peak"), budget = Budget(b);
+  rows.push_back({"its peak memory", Mib(peak), Fixed(peak / budget, " × budget"),
+                  "≤ 1.3 × file + 32 MiB = " + Mib(budget), Met(peak <= budget)});
+  for (const auto& [key, figure] : std::vector<std::pair<std::string, const char*>>{
+           {"check-printed", "check, its findings printed to a file (process)"},
+           {"check-errors", "check --errors-only (process)"}}) {
+    const double ratio = s.Median(key + "/export");
+    rows.push_back({figure, Ms(s.Median(key)),
+                    Fixed(ratio, " × export (median of the runs' ratios)"), "≤ 1.5 × export",
+                    Met(ratio <= 1.5)});
+  }
+}
+
 // The window benchmark program's figures. With a build to compare, the two window programs
 // take turns, so that neither is measured only while the machine is busier.
 void WindowRows(const TBench& b, std::vector<TRow>& rows) {
@@ -470,9 +546,15 @@ void WindowRows(const TBench& b, std::vector<TRow>& rows) {
       w.Add("compared", RunWindowBench(o.CompareWindow, b.MainCsv, runsPerTurn,
                                        b.Dir / "window-compared.out")["reload"]);
   }
-  const double reload = w.Median("reload"), open = b.S.Median("open");
-  rows.push_back({"window: reload", Ms(reload), Fixed(reload / open, " × open"), "≤ 2 × open",
-                  Met(reload <= 2 * open)});
+  const double reload = w.Median("reload"), firstPage = w.Median("first-page");
+  const double reloadToOpen = w.Median("reload/open"), pageToOpen = w.Median("first-page/open");
+  const std::string open = " (its open alone: " + Ms(w.Median("open")) + ")";
+  rows.push_back({"window: reload, until the check has marked the rows" + open, Ms(reload),
+                  Fixed(reloadToOpen, " × open (median of the runs' ratios)"), "≤ 1.3 × open",
+                  Met(reloadToOpen <= 1.3)});
+  rows.push_back({"window: reload, until the grid's first page is painted", Ms(firstPage),
+                  Fixed(pageToOpen, " × open (median of the runs' ratios)"), "≤ 1.1 × open",
+                  Met(pageToOpen <= 1.1)});
   for (const char* key : {"page-last", "page-middle"}) {
     const double page = w.Median(key);
     rows.push_back({std::string("window: page after a jump to the ") +
@@ -492,7 +574,8 @@ void WindowRows(const TBench& b, std::vector<TRow>& rows) {
 
 // The report's rows, in the order they are printed.
 void (*const kRows[])(const TBench&, std::vector<TRow>&) = {
-    FloorRows, ReadingRows, ExportRows, PeerRows, GrowthRows, ComparedRows, WindowRows,
+    FloorRows, ReadingRows, ExportRows, DiffAndCheckRows, PeerRows, GrowthRows, ComparedRows,
+    WindowRows,
 };
 
 void PrintReport(const TBench& b, const std::vector<TRow>& rows) {

@@ -1,12 +1,16 @@
 // kelvaro-bench-window LIST RUNS: the window's figures on a PLU list, offscreen. Prints lines
 // "name seconds", each the median of RUNS:
-//   reload       "Yeniden Oku" on the list, with the grid's first page painted;
+//   reload       "Yeniden Oku" on the list until its check has marked the rows, painted;
+//   first-page   "Yeniden Oku" until the grid's first page is painted (before the check);
+//   open         the list's open alone, in the window's dataset, right after;
+//   reload/open, first-page/open  the ratios, each taken within its run;
 //   page-last    from the first record, a jump to the last one and the page painted;
 //   page-middle  from the first record, a jump to the middle record and the page painted;
 //   table-last   after a jump to the last record, every cell of the grid's table read as
 //                assistive technology reads it (QAccessible: name and description).
 #include <QAccessible>
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,12 +60,23 @@ int main(int argc, char** argv) {
     return read;
   };
 
-  std::vector<double> reload, pageLast, pageMiddle, tableLast;
+  std::vector<double> reload, firstPage, open, reloadToOpen, pageToOpen, pageLast, pageMiddle,
+      tableLast;
   for (int run = 0; run < runs; ++run) {
-    reload.push_back(SecondsOf([&] {
-      form1.Button1Click();
-      paint();
-    }));
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    form1.Button1Click();
+    paint();
+    firstPage.push_back(since());
+    while (form1.CheckPending()) QApplication::processEvents();
+    paint();
+    reload.push_back(since());
+    form1.SdfDataSet1.Close();
+    open.push_back(SecondsOf([&] { form1.SdfDataSet1.Open(); }));
+    reloadToOpen.push_back(reload.back() / open.back());
+    pageToOpen.push_back(firstPage.back() / open.back());
     if (!form1.SdfDataSet1.Active()) {
       std::fputs("kelvaro-bench-window: the list did not open\n", stderr);
       return 1;
@@ -83,7 +98,10 @@ int main(int argc, char** argv) {
     form1.SdfDataSet1.First();
     paint();
   }
-  std::printf("reload %.9f\npage-last %.9f\npage-middle %.9f\ntable-last %.9f\n", Median(reload),
-              Median(pageLast), Median(pageMiddle), Median(tableLast));
+  std::printf(
+      "reload %.9f\nfirst-page %.9f\nopen %.9f\nreload/open %.9f\nfirst-page/open %.9f\n"
+      "page-last %.9f\npage-middle %.9f\ntable-last %.9f\n",
+      Median(reload), Median(firstPage), Median(open), Median(reloadToOpen), Median(pageToOpen),
+      Median(pageLast), Median(pageMiddle), Median(tableLast));
   return 0;
 }

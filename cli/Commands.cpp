@@ -1,12 +1,14 @@
 #include "cli/Commands.h"
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 
 #include "cli/PluShow.h"
 #include "datasets/SdfData.h"
+#include "platform/classes/FileChunks.h"
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
@@ -20,6 +22,9 @@
 #include "settings/Settings.h"
 
 namespace {
+
+// Records in a chunk of the diff's reading of the list: 16 chunks of them take about 3 MB.
+constexpr std::size_t kDiffChunkRecords = 2048;
 
 int Fail(std::ostream& err, const std::string& text, int status) {
   err << "kelvaro-cli: " << text << '\n';
@@ -110,9 +115,19 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
                           bool summaryAlways) {
   TFindingFilter filter(limits);
   TBlockWriter out(to);
-  const TCheckSummary summary = CheckPluList(open.List, open.Fields, [&](const TFinding& f) {
-    if (filter.Shows(f)) out.Add(FindingLine(f) + '\n');
-  });
+  // The lines of what may be printed are made on the check's reading threads.
+  const TCheckSummary summary = CheckPluList(
+      open.List, open.Fields,
+      [&](const TFinding& f) {
+        if (!filter.Shows(f)) return;
+        if (f.Printed.empty())
+          out.Add(FindingLine(f) + '\n');
+        else
+          out.Add(f.Printed);
+      },
+      [&limits](const TFinding& f) {
+        return !limits.ErrorsOnly || IsError(f.Kind) ? FindingLine(f) + '\n' : std::string();
+      });
   for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
   if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
     out.Add(SummaryLine(summary) + '\n');
@@ -192,17 +207,42 @@ int HistoryCommand(const TCliIo& io, std::size_t count) {
 
 int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
   return Guarded(io.Err, [&] {
-    // The journal first: when it cannot say what was sent, the list need not be read.
-    const std::optional<TSentPluDat> last = TSendJournal().LastSent();
-    std::string next;
+    // The journal first: when it cannot say what was sent, the list need not be read. Neither
+    // file is held whole: the sent copy is indexed as it is read (its digest checked before
+    // anything of it is used) and the list's PLUDAT compared against it as it is made.
+    const TSendJournal journal;
+    TPluDiff diff;
+    std::exception_ptr notAsWritten;
+    const std::optional<TSendEntry> last = journal.ReadLastSent(
+        [&](std::string_view piece) {
+          if (notAsWritten) return;
+          try {
+            diff.AddSent(piece);
+          } catch (const EPluDatFormatError&) {
+            notAsWritten = std::current_exception();  // said once the copy is known undamaged
+          }
+        },
+        [&diff](const TSendEntry& sent) {
+          if (sent.Send.PluDatBytes > 0)
+            diff.ExpectSent(static_cast<std::uint64_t>(sent.Send.PluDatBytes));
+        });
+    if (notAsWritten) std::rethrow_exception(notAsWritten);
+    diff.EndSent();
     {
       TOpenList open(io, list);
-      next = PluDatOfList(open.List);
+      // Smaller chunks than the export's: the diff's index lies beside the list.
+      TRecordReadOptions reading;
+      reading.ChunkRecords = kDiffChunkRecords;
+      MakePluDat(open.List, [&diff](std::string_view piece) { diff.AddNext(piece); }, reading);
+      diff.EndNext();
     }
-    const std::vector<TPluChange> changes = DiffPluDat(last ? last->Bytes : "", next);
+    const std::vector<TPluChange> changes =
+        diff.Finish([&](const std::function<void(std::string_view)>& take) {
+          if (last) ReadFileInChunks(journal.CopiesFolder() + last->Send.Copy, take);
+        });
     TBlockWriter out(io.Out);
     if (!tsv)
-      out.Add(last ? Says(TText::DiffComparedWith, {HistoryLine(last->Entry)}) + '\n'
+      out.Add(last ? Says(TText::DiffComparedWith, {HistoryLine(*last)}) + '\n'
                    : Says(TText::DiffComparedWithNone) + '\n');
     for (const TPluChange& change : changes)
       out.Add(tsv ? ChangeTsvLine(change) : ChangeLine(change) + '\n');

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -20,40 +21,57 @@ std::optional<std::uint64_t> PlainNumber(std::string_view code) {
 
 }  // namespace
 
-int TCodeSet::FirstLineOrAdd(std::string_view code, int line) {
+TCodeSet::TKey TCodeSet::KeyOf(std::string_view code) {
+  TKey key;
   if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
+    key.Plain = true;
+    key.Value = *value;
+  } else {
+    key.Hash = Hash(code);
+  }
+  return key;
+}
+
+int TCodeSet::FirstLineOrAdd(std::string_view code, int line) {
+  return FirstLineOrAdd(code, KeyOf(code), line);
+}
+
+int TCodeSet::FirstLineOrAdd(std::string_view code, const TKey& key, int line) {
+  if (key.Plain) {
     // Every plain number in the table lies below the last ascending one: it was put there
     // because it did.
+    if (FAscending.empty() || key.Value > FAscending.back().Value) {
+      FAscending.push_back({key.Value, line});
+      ++FCount;
+      return 0;
+    }
+    if (const std::size_t at = AscendingAt(key.Value); at < FAscending.size())
+      return FAscending[at].Line;
+    return AddText(code, Hash(code), line, false);
+  }
+  return AddText(code, key.Hash, line, false);
+}
+
+int TCodeSet::Put(std::string_view code, int line) {
+  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
     if (FAscending.empty() || *value > FAscending.back().Value) {
       FAscending.push_back({*value, line});
       ++FCount;
       return 0;
     }
     if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
-      return FAscending[at].Line;
+      return std::exchange(FAscending[at].Line, line);
   }
-  return AddText(code, line, false);
-}
-
-void TCodeSet::Put(std::string_view code, int line) {
-  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
-    if (FAscending.empty() || *value > FAscending.back().Value) {
-      FAscending.push_back({*value, line});
-      ++FCount;
-      return;
-    }
-    if (const std::size_t at = AscendingAt(*value); at < FAscending.size()) {
-      FAscending[at].Line = line;
-      return;
-    }
-  }
-  AddText(code, line, true);
+  return AddText(code, Hash(code), line, true);
 }
 
 int TCodeSet::LineOf(std::string_view code) const {
-  if (const std::optional<std::uint64_t> value = PlainNumber(code))
+  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
+    // Above the last ascending one it is nowhere: a plain number in the table lies below it.
+    if (FAscending.empty() || *value > FAscending.back().Value) return 0;
     if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
       return FAscending[at].Line;
+  }
   return FSlots.empty() ? 0 : FSlots[SlotOf(code, Hash(code))].Line;
 }
 
@@ -77,9 +95,8 @@ std::size_t TCodeSet::SlotOf(std::string_view code, std::uint32_t hash) const {
   }
 }
 
-int TCodeSet::AddText(std::string_view code, int line, bool replace) {
+int TCodeSet::AddText(std::string_view code, std::uint32_t hash, int line, bool replace) {
   if (2 * (FTableCount + 1) > FSlots.size()) Rehash(std::max<std::size_t>(1024, 2 * FSlots.size()));
-  const std::uint32_t hash = Hash(code);
   TSlot& slot = FSlots[SlotOf(code, hash)];
   if (slot.Line != 0) {
     const int had = slot.Line;

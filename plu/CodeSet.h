@@ -18,9 +18,20 @@ class TCodeSet {
   // The line that code was first added with; or, when code is new, 0 after adding it with line.
   // REQUIRES: line > 0.
   int FirstLineOrAdd(std::string_view code, int line);
-  // Adds code with line, or when it is there gives it line instead of the one it had.
-  // REQUIRES: line > 0.
-  void Put(std::string_view code, int line);
+  // What a code's text alone tells the set (whether it is a plain number, and its value or its
+  // hash): worked out beforehand, on any thread, so that the thread that owns the set does only
+  // the set's own work.
+  struct TKey {
+    bool Plain = false;
+    std::uint64_t Value = 0;  // when Plain
+    std::uint32_t Hash = 0;   // when not Plain
+  };
+  static TKey KeyOf(std::string_view code);
+  // FirstLineOrAdd(code, line). REQUIRES: key is KeyOf(code).
+  int FirstLineOrAdd(std::string_view code, const TKey& key, int line);
+  // Adds code with line, or when it is there gives it line instead of the one it had; returns
+  // the line it had (0 when it is new). REQUIRES: line > 0.
+  int Put(std::string_view code, int line);
   // The line that code was first added with (or last Put with); 0 when it was not added.
   int LineOf(std::string_view code) const;
   // Makes room for codes codes in ascending order, so that adding them never regrows it.
@@ -42,7 +53,7 @@ class TCodeSet {
   };
   // The line code has; when it is new, 0 after adding it with line. With replace, code has
   // line afterwards either way.
-  int AddText(std::string_view code, int line, bool replace);
+  int AddText(std::string_view code, std::uint32_t hash, int line, bool replace);
   // The slot that holds code, or the free one where it would go. REQUIRES: FSlots is not empty.
   std::size_t SlotOf(std::string_view code, std::uint32_t hash) const;
   static std::uint32_t Hash(std::string_view code);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ TEST(CodeSet, PutKeepsTheLastLineOfEachCodeAndLineOfFindsIt) {
     std::vector<std::string> codes;                  // Put with line = its index + 1
     std::vector<std::pair<std::string, int>> lines;  // LineOf afterwards
   } cases[] = {
-      {"ascending", {"1", "2", "10"}, {{"1", 1}, {"2", 2}, {"10", 3}, {"3", 0}}},
+      {"ascending", {"1", "2", "10"}, {{"1", 1}, {"2", 2}, {"10", 3}, {"3", 0}, {"11", 0}}},
       {"repeat of an ascending one", {"5", "7", "5"}, {{"5", 3}, {"7", 2}}},
       {"out of order, then repeated", {"5", "3", "9", "3", "5"}, {{"5", 5}, {"3", 4}, {"9", 3}}},
       {"leading zero is another text", {"100", "0100", "0100"}, {{"100", 1}, {"0100", 3}}},
@@ -61,7 +62,12 @@ TEST(CodeSet, PutKeepsTheLastLineOfEachCodeAndLineOfFindsIt) {
   };
   for (const auto& c : cases) {
     TCodeSet set;
-    for (std::size_t i = 0; i < c.codes.size(); ++i) set.Put(c.codes[i], static_cast<int>(i) + 1);
+    std::map<std::string, int> had;  // Put gives the line the code had before
+    for (std::size_t i = 0; i < c.codes.size(); ++i) {
+      EXPECT_EQ(set.Put(c.codes[i], static_cast<int>(i) + 1), had[c.codes[i]])
+          << c.what << ": " << c.codes[i];
+      had[c.codes[i]] = static_cast<int>(i) + 1;
+    }
     for (const auto& [code, line] : c.lines)
       EXPECT_EQ(set.LineOf(code), line) << c.what << ": " << code;
   }

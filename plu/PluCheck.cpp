@@ -238,7 +238,7 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
-TRecordFindings ExamineRecord(const TPluRecordValues& record) {
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print) {
   TRecordFindings examined;
   using TShape = TRecordFindings::TShape;
   if (record.FieldCount == 0) {
@@ -256,9 +256,17 @@ TRecordFindings ExamineRecord(const TPluRecordValues& record) {
   CheckFieldCount(record.FieldCount, found);
   CheckCode(record.Code, found);
   examined.RepeatAt = examined.Found.size();
+  if (!record.Code.empty()) examined.CodeKey = TCodeSet::KeyOf(record.Code);
   CheckPrice(record.Price, found);
   CheckWholeNumber(record.Flag, TText::ValueFlag, TFindingKind::FlagNotWhole, found);
   CheckName(record.Name, found);
+  if (print) {
+    examined.Lines.resize(examined.Found.size());
+    for (std::size_t i = 0; i < examined.Found.size(); ++i) {
+      const auto& [kind, text] = examined.Found[i];
+      examined.Lines[i] = print({record.Line, kind, text});
+    }
+  }
   return examined;
 }
 
@@ -272,7 +280,17 @@ void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
   FReport(TFinding{line, kind, std::move(text)});
 }
 
-void TPluChecker::Check(const TPluRecordValues& record, const TRecordFindings& examined) {
+void TPluChecker::FoundLent(int line, TFindingKind kind, std::string& text,
+                            std::string* printed) {
+  ++FSummary.ByKind[static_cast<std::size_t>(kind)];
+  TFinding finding{line, kind, std::move(text)};
+  if (printed) finding.Printed = std::move(*printed);
+  FReport(finding);
+  text = std::move(finding.Text);
+  if (printed) *printed = std::move(finding.Printed);
+}
+
+void TPluChecker::Check(const TPluRecordValues& record, TRecordFindings& examined) {
   const bool first = FSummary.Lines++ == 0;
   using TShape = TRecordFindings::TShape;
   if (examined.Shape == TShape::Blank) {
@@ -292,13 +310,14 @@ void TPluChecker::Check(const TPluRecordValues& record, const TRecordFindings& e
   }
   const auto repeated = [&] {
     if (record.Code.empty()) return;
-    if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, record.Line))
+    if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, examined.CodeKey, record.Line))
       Found(record.Line, TFindingKind::RepeatedCode,
             Says(TText::FoundRepeatedCode, {Quoted(record.Code), std::to_string(firstLine)}));
   };
   for (std::size_t i = 0; i < examined.Found.size(); ++i) {
     if (i == examined.RepeatAt) repeated();
-    Found(record.Line, examined.Found[i].first, examined.Found[i].second);
+    FoundLent(record.Line, examined.Found[i].first, examined.Found[i].second,
+              examined.Lines.empty() ? nullptr : &examined.Lines[i]);
   }
   if (examined.RepeatAt >= examined.Found.size()) repeated();
 }
@@ -331,18 +350,28 @@ TCheckSummary TPluChecker::Finish() {
 // --- The walk ---------------------------------------------------------------------------------
 
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report) {
+                           const std::function<void(const TFinding&)>& report,
+                           const TPrintFinding& print) {
   TPluChecker checker(report);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
   // The records are read (split) ahead on a few threads where the list allows, and the rules of
-  // each record alone run there too (ExamineRecord); what needs the records before runs here,
-  // in line order. A chunk's values live until its records are checked.
+  // each record alone run there too (ExamineRecord), with the repeated code's key; what needs
+  // the records before runs here, in line order, and is no more than a lookup per record. A
+  // slot's values live until its records are checked; what they hold is let go of when the
+  // slot is next filled, on a reading thread.
   using TExamined = std::pair<TPluRecordValues, TRecordFindings>;
-  ReadRecords<std::vector<TExamined>>(
+  struct alignas(64) TSlot {
+    std::vector<TExamined> Records;
+    bool Checked = false;
+  };
+  std::vector<TSlot> slots;
+  ReadRecordSlots(
       list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
-      kFieldsUpToFlag, {},
-      [](const TReadRecord& r, std::vector<TExamined>& chunk) {
-        TPluRecordValues& record = chunk.emplace_back().first;
+      kFieldsUpToFlag, {}, [&slots](std::size_t count) { slots.resize(count); },
+      [&slots, &print](const TReadRecord& r, std::size_t slot) {
+        TSlot& s = slots[slot];
+        if (std::exchange(s.Checked, false)) s.Records.clear();
+        TPluRecordValues& record = s.Records.emplace_back().first;
         record.Line = r.RecNo;  // the record id: the line's number in the file
         record.FieldCount = r.FieldCount;
         if (record.FieldCount > 0) {  // a blank line's values are all empty
@@ -352,11 +381,12 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
           record.Price = TrimView(r.Values[3]);
           record.Flag = TrimView(r.Values[4]);
         }
-        chunk.back().second = ExamineRecord(record);
+        s.Records.back().second = ExamineRecord(record, print);
       },
-      [&](std::vector<TExamined>& chunk) {
-        for (const auto& [record, examined] : chunk) checker.Check(record, examined);
-        chunk.clear();
+      [&](std::size_t slot) {
+        TSlot& s = slots[slot];
+        for (auto& [record, examined] : s.Records) checker.Check(record, examined);
+        s.Checked = true;
       });
   checker.CheckTextEnd(list.NulEnd());
   return checker.Finish();

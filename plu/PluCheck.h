@@ -57,6 +57,9 @@ struct TFinding {
   int Line;  // 1-based line of the list file; 0 for a finding on the whole list (no PLU)
   TFindingKind Kind;
   std::string Text;  // what is wrong, for a terminal (UTF-8, values decoded as the window does)
+  // The finding as its report prints it, where the check was asked to make that on its
+  // reading threads (CheckPluList's print); else empty.
+  std::string Printed = {};
 };
 
 struct TCheckSummary {
@@ -86,8 +89,14 @@ struct TRecordFindings {
   // A plain record's findings in their order, and where among them a repeated code's goes.
   std::vector<std::pair<TFindingKind, std::string>> Found;
   std::size_t RepeatAt = 0;
+  // Per finding of Found, its printed text (TFinding::Printed) where print made one.
+  std::vector<std::string> Lines;
+  TCodeSet::TKey CodeKey;  // TCodeSet::KeyOf(record.Code), for the repeated code's test
 };
-TRecordFindings ExamineRecord(const TPluRecordValues& record);
+// What a report prints for a finding (TFinding::Printed), "" for what it does not print: made
+// with the finding, on any thread. None when empty.
+using TPrintFinding = std::function<std::string(const TFinding&)>;
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print = {});
 
 // The rules, fed one record at a time in the file's order, whoever reads the records. Each
 // finding goes to report as it is found, in line order; the findings on the whole list come
@@ -100,10 +109,15 @@ class TPluChecker {
 
   // Makes room for records product codes (a hint; any number may follow).
   void Reserve(std::size_t records) { FCodes.Reserve(records); }
-  // The rules of one record. REQUIRES: record.Line above the line of every record before it;
-  // examined is ExamineRecord(record).
-  void Check(const TPluRecordValues& record, const TRecordFindings& examined);
-  void Check(const TPluRecordValues& record) { Check(record, ExamineRecord(record)); }
+  // The rules of one record. Each text of examined is handed to report and then given back,
+  // so that it is freed wherever examined is (the thread that made it, for a large list).
+  // REQUIRES: record.Line above the line of every record before it; examined is
+  // ExamineRecord(record).
+  void Check(const TPluRecordValues& record, TRecordFindings& examined);
+  void Check(const TPluRecordValues& record) {
+    TRecordFindings examined = ExamineRecord(record);
+    Check(record, examined);
+  }
   // The rule of the text's end: a NUL byte that cut it (TFixedFormatDataSet::NulEnd; a line of
   // 0: none). REQUIRES: after every Check.
   void CheckTextEnd(const TStringList::TNulEnd& nul);
@@ -112,6 +126,8 @@ class TPluChecker {
 
  private:
   void Found(int line, TFindingKind kind, std::string text);
+  // The same for a text (and its printed line) that is given back afterwards.
+  void FoundLent(int line, TFindingKind kind, std::string& text, std::string* printed);
 
   const std::function<void(const TFinding&)> FReport;
   TCheckSummary FSummary;
@@ -125,8 +141,11 @@ class TPluChecker {
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
 // Raises whatever the dataset raises during the walk.
+// With print, the findings come with what it makes of them (TFinding::Printed), made on the
+// reading threads.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report);
+                           const std::function<void(const TFinding&)>& report,
+                           const TPrintFinding& print = {});
 
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.

@@ -100,7 +100,8 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
       {"a NUL that starts a line",
        kGood + "2,MUZ,KG,1002,,990,1,0\r\n" + std::string(1, '\0') + "3,AYVA,KG,1003,,500,1,1\r\n",
        {{3, K::NulByte}}},
-      {"a NUL inside a line", kGood + "2,MUZ,KG,1002,,990,1,0" + std::string(1, '\0') + "9\r\n",
+      {"a NUL inside a line",
+       kGood + "2,MUZ,KG,1002,,990,1,0" + std::string(1, '\0') + "9\r\n",
        {{2, K::NulByte}}},
       {"a NUL first", std::string(1, '\0') + kGood, {{1, K::NulByte}, {0, K::NoPlu}}},
       // Lines end at CR, LF or CR LF, as the list is read.
@@ -118,15 +119,17 @@ TEST(PluCheck, EachFindingOnTheLineOfTheFile) {
 TEST(PluCheck, ANulByteSaysWhereTheListEndsAndHowMuchIsNotRead) {
   const TempDir dir;
   const std::string rest = "3,AYVA,KG,1003,,500,1,1\r\n4,MUZ,KG,1004,,990,1,0\r\n";
-  const TChecked checked = Check(dir, kGood + "2,ARMUT,KG,1002,,990,1,0\r\n" +
-                                          std::string(1, '\0') + rest);
+  const TChecked checked =
+      Check(dir, kGood + "2,ARMUT,KG,1002,,990,1,0\r\n" + std::string(1, '\0') + rest);
   EXPECT_EQ(checked.Lines(),
             std::vector<std::string>{"line 3: error: a NUL byte ends the list here: nothing after "
-                                     "it is read (" + std::to_string(rest.size()) + " bytes)"});
+                                     "it is read (" +
+                                     std::to_string(rest.size()) + " bytes)"});
   EXPECT_EQ(checked.summary.Lines, 2);
   EXPECT_EQ(checked.summary.Plus, 2);
   EXPECT_EQ(checked.summary.Errors(), 1);
-  EXPECT_EQ(SummaryLine(checked.summary), "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)");
+  EXPECT_EQ(SummaryLine(checked.summary),
+            "2 lines read, 2 PLUs, 1 error, 0 warnings (NUL byte: 1)");
 }
 
 TEST(PluCheck, FindingsShowWhatTheScaleGets) {
@@ -188,4 +191,41 @@ TEST(PluCheck, SummaryCountsLinesPlusAndKinds) {
   EXPECT_EQ(SummaryLine(checked.summary),
             "4 lines read, 2 PLUs, 2 errors, 0 warnings (blank line: 1, repeated product code: 1)");
   EXPECT_EQ(SummaryLine(Check(dir, kGood).summary), "1 line read, 1 PLU, 0 errors, 0 warnings");
+}
+
+TEST(PluCheck, PrintedLinesMadeOnTheReadingThreadsAreTheFindingsLines) {
+  // Enough records for several chunks on several threads, with findings of both severities
+  // and repeated codes (whose finding the checker makes itself) among them.
+  std::string csv = "No,Name,Unit,Code,,Price,Tax,Flag\r\n";
+  for (int i = 0; i < 20000; ++i) {
+    const int code = i % 7 == 3 ? 1000 + i - 3 : 1000 + i;
+    csv += std::to_string(i) + (i % 5 == 0 ? ",KASAR PEYNIRI TAM YAGLI" : ",ELMA") + ",KG," +
+           std::to_string(code) + ",," + (i % 11 == 0 ? "-5" : "1250") + ",1,1\r\n";
+  }
+  const TempDir dir;
+  TSdfDataSet list;
+  const TPluListFields fields = SetUpPluList(list);
+  list.SetFileName(dir.Write("list.csv", csv));
+  list.Open();
+  const TChecked plain = Check(dir, csv);
+  for (const bool errorsOnly : {false, true}) {
+    std::vector<TFinding> findings;
+    const TCheckSummary summary = CheckPluList(
+        list, fields, [&](const TFinding& f) { findings.push_back(f); },
+        [errorsOnly](const TFinding& f) {
+          return !errorsOnly || IsError(f.Kind) ? FindingLine(f) + "\n" : std::string();
+        });
+    EXPECT_EQ(SummaryLine(summary), SummaryLine(plain.summary));
+    ASSERT_EQ(findings.size(), plain.findings.size());
+    std::size_t printed = 0;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      const TFinding& f = findings[i];
+      EXPECT_EQ(FindingLine(f), FindingLine(plain.findings[i])) << i;
+      if (f.Printed.empty()) continue;
+      ++printed;
+      EXPECT_EQ(f.Printed, FindingLine(f) + "\n") << i;
+      EXPECT_TRUE(!errorsOnly || IsError(f.Kind)) << f.Printed;
+    }
+    EXPECT_GT(printed, 1000u) << "errors only: " << errorsOnly;
+  }
 }

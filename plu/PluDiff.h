@@ -18,6 +18,9 @@
 // scales get them (the list's code page).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +69,40 @@ const char* ChangeKindName(TChangeKind kind);
 // Every change from sent (the "PLUDAT" the scales got) to next (the one about to go), in the
 // order above. Raises EPluDatFormatError for either.
 std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next);
+
+// The same comparison in bounded memory, for files of a million PLUs: neither file is held.
+// The sent file goes in first, in pieces of any size (AddSent, then EndSent), then the next
+// (AddNext, EndNext); each is parsed as it comes. Of the sent file only an index is kept: per
+// code its record that counts, and per record a 64-bit print of its price, name and flag, so
+// that a record of the next file is known to be unchanged without its old values. Finish then
+// reads the sent file once more only where changed or removed records are (their old values)
+// and gives the changes as DiffPluDat does. Raises EPluDatFormatError as DiffPluDat does, the
+// sent file's first; and EPluDatFormatError "The sent PLUDAT changed while it was compared"
+// when the second reading does not give the records of the first.
+class TPluDiff {
+ public:
+  // Hands every byte of the sent file to take, in order, again.
+  using TSentAgain = std::function<void(const std::function<void(std::string_view)>& take)>;
+
+  TPluDiff();
+  ~TPluDiff();
+  TPluDiff(const TPluDiff&) = delete;
+  TPluDiff& operator=(const TPluDiff&) = delete;
+
+  // Makes room for a sent file of about bytes bytes (a hint, from the journal): the index
+  // then never grows by copying, whose left-over blocks would stay with the process.
+  void ExpectSent(std::uint64_t bytes);
+  void AddSent(std::string_view piece);
+  void EndSent();
+  void AddNext(std::string_view piece);
+  void EndNext();
+  // REQUIRES: EndSent and EndNext were called.
+  std::vector<TPluChange> Finish(const TSentAgain& sentAgain);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> F;
+};
 
 // "price\t1001\t1250\t1290\n".
 std::string ChangeTsvLine(const TPluChange& change);

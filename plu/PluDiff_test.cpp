@@ -171,3 +171,109 @@ TEST(PluDiff, AChangeForPeople) {
   };
   for (const Case& c : cases) EXPECT_EQ(ChangeLine(c.change), c.line);
 }
+
+namespace {
+
+// The bounded comparison with both files handed in pieces of pieceSize bytes.
+std::vector<TPluChange> DiffInPieces(const std::string& sent, const std::string& next,
+                                     std::size_t pieceSize, int* readings = nullptr) {
+  const auto inPieces = [pieceSize](const std::string& bytes, auto&& take) {
+    for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
+      take(std::string_view(bytes).substr(at, pieceSize));
+  };
+  TPluDiff diff;
+  inPieces(sent, [&](std::string_view p) { diff.AddSent(p); });
+  diff.EndSent();
+  inPieces(next, [&](std::string_view p) { diff.AddNext(p); });
+  diff.EndNext();
+  return diff.Finish([&](const std::function<void(std::string_view)>& take) {
+    if (readings) ++*readings;
+    inPieces(sent, take);
+  });
+}
+
+}  // namespace
+
+TEST(PluDiff, PiecesOfAnySizeGiveTheChangesOfTheWholeFiles) {
+  const std::string sent = PluDat({
+      {"1001", "1250", "1", "ELMA"},
+      {"A-7", "10", "1", "KOD YAZI"},
+      {"1003", "500", "0", "AYVA"},
+      {"1003", "510", "0", "AYVA"},  // the later record counts
+      {"1006", "100", "1", "ESKI AD"},
+      {"0042", "5", "1", "SIFIRLI"},
+  });
+  const std::string next = PluDat({
+      {"1009", "1", "1", "ILK"},  // added twice: the later record counts, where it stands
+      {"1001", "1250", "1", "ELMA"},
+      {"42", "5", "1", "SIFIRSIZ"},  // another code than "0042"
+      {"1006", "200", "1", "YENI AD"},
+      {"1006", "100", "1", "ESKI AD"},  // the later record is unchanged
+      {"A-7", "11", "0", "KOD YAZI"},
+      {"1009", "2", "1", "SON"},
+      {"1003", "510", "1", "AYVA"},
+  });
+  const std::string expected =
+      "added\t42\t\tSIFIRSIZ\n"
+      "price\tA-7\t10\t11\n"
+      "flag\tA-7\t1\t0\n"
+      "added\t1009\t\tSON\n"
+      "flag\t1003\t0\t1\n"
+      "removed\t0042\tSIFIRLI\t\n";
+  EXPECT_EQ(Tsv(DiffPluDat(sent, next)), expected);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                 std::size_t{64}, sent.size() + next.size()})
+    EXPECT_EQ(Tsv(DiffInPieces(sent, next, size)), expected) << "pieces of " << size;
+
+  // Only changes send for the old values: an unchanged list is compared from the index alone.
+  int readings = 0;
+  EXPECT_TRUE(DiffInPieces(sent, sent, 5, &readings).empty());
+  EXPECT_EQ(readings, 0);
+  DiffInPieces(sent, next, 5, &readings);
+  EXPECT_EQ(readings, 1);
+}
+
+TEST(PluDiff, InPiecesAFileNotAsTheExportWritesItIsRefusedWithItsLine) {
+  const std::string good = PluDat({{"1001", "1250", "1", "ELMA"}, {"1002", "990", "1", "ARMUT"}});
+  const std::size_t firstLine = good.find('\n') + 1;
+  for (const std::string& bytes :
+       {good + good.substr(0, firstLine), good.substr(0, good.size() - 1),
+        good.substr(0, firstLine), good.substr(0, 5), "x\n" + good}) {
+    const std::string expected = ErrorOf([&] { ReadPluDat(bytes); });
+    ASSERT_NE(expected, "");
+    for (const std::size_t size : {std::size_t{1}, std::size_t{4}, bytes.size()}) {
+      EXPECT_EQ(ErrorOf([&] { DiffInPieces(bytes, "", size); }), expected) << "sent, " << size;
+      EXPECT_EQ(ErrorOf([&] { DiffInPieces("", bytes, size); }), expected) << "next, " << size;
+    }
+  }
+}
+
+TEST(PluDiff, ASentFileThatChangesBetweenItsReadingsIsRefused) {
+  const std::string sent = PluDat({{"1001", "1250", "1", "ELMA"}, {"1002", "990", "1", "ARMUT"}});
+  const std::string next = PluDat({{"1001", "1290", "1", "ELMA"}, {"1002", "990", "1", "ARMUT"}});
+  const struct Case {
+    const char* what;
+    std::string again;
+    const char* error;
+  } cases[] = {
+      {"a value", PluDat({{"1001", "1260", "1", "ELMA"}, {"1002", "990", "1", "ARMUT"}}),
+       "The sent PLUDAT changed while it was compared"},
+      {"a record fewer", PluDat({{"1001", "1250", "1", "ELMA"}}),
+       "The sent PLUDAT changed while it was compared"},
+      {"a record more", sent + PluDat({{"1003", "5", "1", "X"}}),
+       "The sent PLUDAT changed while it was compared"},
+      {"cut short", sent.substr(0, sent.size() - 3),
+       "PLUDAT line 4 is not as the export writes it"},
+  };
+  for (const Case& c : cases) {
+    TPluDiff diff;
+    diff.AddSent(sent);
+    diff.EndSent();
+    diff.AddNext(next);
+    diff.EndNext();
+    const std::string error = ErrorOf([&] {
+      diff.Finish([&](const std::function<void(std::string_view)>& take) { take(c.again); });
+    });
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+}

@@ -15,13 +15,17 @@ void TLineFindings::Add(const TFinding& finding) {
   if (!FLines.empty() && FLines.back().Line >= finding.Line)
     at = std::lower_bound(FLines.begin(), FLines.end(), finding.Line,
                           [](const TLine& line, int number) { return line.Line < number; });
+  // The row's text as made on the check's threads (CheckPluListByLine), else here.
+  const auto rowText = [&finding] {
+    return finding.Printed.empty() ? FindingRowText(finding) : finding.Printed;
+  };
   if (at != FLines.end() && at->Line == finding.Line) {
     at->Error = at->Error || IsError(finding.Kind);
     at->Text += '\n';
-    at->Text += FindingRowText(finding);
+    at->Text += rowText();
     return;
   }
-  FLines.insert(at, TLine{finding.Line, IsError(finding.Kind), FindingRowText(finding)});
+  FLines.insert(at, TLine{finding.Line, IsError(finding.Kind), rowText()});
 }
 
 const TLineFindings::TLine* TLineFindings::Find(int line) const {
@@ -50,5 +54,6 @@ const TLineFindings::TLine* TLineFindings::PriorBefore(int line) const {
 TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
                                  TLineFindings& findings) {
   findings.Clear();
-  return CheckPluList(list, fields, [&](const TFinding& finding) { findings.Add(finding); });
+  return CheckPluList(
+      list, fields, [&](const TFinding& finding) { findings.Add(finding); }, FindingRowText);
 }

@@ -398,6 +398,16 @@ std::vector<TSendEntry> TSendJournal::RecentSends(std::size_t count) const {
 }
 
 std::optional<TSentPluDat> TSendJournal::LastSent() const {
+  std::string bytes;
+  std::optional<TSendEntry> last =
+      ReadLastSent([&bytes](std::string_view piece) { bytes.append(piece); });
+  if (!last) return std::nullopt;
+  return TSentPluDat{std::move(*last), std::move(bytes)};
+}
+
+std::optional<TSendEntry> TSendJournal::ReadLastSent(
+    const std::function<void(std::string_view)>& take,
+    const std::function<void(const TSendEntry&)>& found) const {
   const std::vector<TSendEntry> entries = Sends();
   const auto last = std::find_if(entries.rbegin(), entries.rend(),
                                  [](const TSendEntry& e) { return !e.Failed(); });
@@ -409,11 +419,23 @@ std::optional<TSentPluDat> TSendJournal::LastSent() const {
   const std::string path = CopiesFolder() + send.Copy;
   if (!FileExists(path)) throw ESendJournalError(Says(TText::LastSentMissing, {send.Time, path}));
   // A copy larger than its send's PLUDAT is damaged: it is not read to its end.
-  std::string bytes = ReadFileBytes(
-      path, send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize);
-  if (Sha256Hex(bytes) != send.PluDatSha256)
+  const std::uint64_t bound =
+      send.PluDatBytes >= 0 ? static_cast<std::uint64_t>(send.PluDatBytes) : kAnySize;
+  if (found) found(*last);
+  TSha256 digest;
+  std::uint64_t size = 0;
+  ReadFileInChunks(path, [&](std::string_view piece) {
+    size += piece.size();
+    if (size > bound)
+      throw EFOpenError(Format("Cannot open file \"%s\". %s", ExpandFileName(path).c_str(),
+                               SysErrorMessage(kFileTooLargeError).c_str()),
+                        SysErrorMessage(kFileTooLargeError));
+    digest.Update(piece);
+    take(piece);
+  });
+  if (DigestHex(digest.Final()) != send.PluDatSha256)
     throw ESendJournalError(Says(TText::LastSentDamaged, {send.Time, path}));
-  return TSentPluDat{*last, std::move(bytes)};
+  return *last;
 }
 
 void TSendJournal::PruneCopies(const std::string& newestId) const {

@@ -46,6 +46,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -208,6 +209,13 @@ class TSendJournal {
   // is no such send. Raises ESendJournalError when that send's copy is gone or does not
   // match its digest (never a silent fall-back to an older one), EFOpenError as Sends().
   std::optional<TSentPluDat> LastSent() const;
+  // The same without holding the copy: its bytes go to take in pieces, in order, and the
+  // digest is checked once the last has gone (so take must not act on them before this
+  // returns). Raises as LastSent(), and whatever take raises. Returns the send, none when there
+  // is none (take is then never called). found, when set, gets the send before its copy is read.
+  std::optional<TSendEntry> ReadLastSent(
+      const std::function<void(std::string_view)>& take,
+      const std::function<void(const TSendEntry&)>& found = {}) const;
 
  private:
   friend class TSendCopy;

@@ -409,3 +409,29 @@ TEST_F(SendJournalTest, TheUsersSettingsFolderIsMadeForTheFirstSend) {
   else
     UnsetEnv(variable);
 }
+
+TEST_F(SendJournalTest, ReadLastSentHandsTheCopyOverOnlyOnceItsDigestHolds) {
+  std::string pieces;
+  const auto take = [&pieces](std::string_view piece) { pieces.append(piece); };
+  EXPECT_FALSE(journal.ReadLastSent(take));
+  EXPECT_EQ(pieces, "");
+  const TSendRecord ok = Send(std::string(3 << 20, 'x'));  // more than one piece
+  std::string foundId;
+  const std::optional<TSendEntry> last = journal.ReadLastSent(take, [&](const TSendEntry& e) {
+    EXPECT_EQ(pieces, "") << "the send is told before its copy is read";
+    foundId = e.Send.Id;
+  });
+  ASSERT_TRUE(last);
+  EXPECT_EQ(foundId, ok.Id);
+  EXPECT_EQ(last->Send.Id, ok.Id);
+  EXPECT_EQ(pieces, std::string(3 << 20, 'x'));
+
+  // Damaged or grown, the copy fails as LastSent says it does, after whatever it handed over.
+  const std::string copy = journal.CopiesFolder() + ok.Copy;
+  for (const std::string& bytes : {std::string(3 << 20, 'y'), std::string((3 << 20) + 1, 'x')}) {
+    WriteFileBytes(copy, bytes);
+    const std::string expected = ErrorOf([&] { journal.LastSent(); });
+    EXPECT_NE(expected, "");
+    EXPECT_EQ(ErrorOf([&] { journal.ReadLastSent([](std::string_view) {}); }), expected);
+  }
+}

@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "platform/launch/Launch.h"
 #include "platform/sysutils/DecimalSeparator.h"
@@ -126,6 +127,7 @@ void TForm1::FormCreate() { SdfDataSet1.Close(); }
 void TForm1::Button1Click() {
   FFindings.Clear();
   FSummary = {};
+  FCheckPending = false;
   SetStatus({});
   try {
     SdfDataSet1.Close();
@@ -139,20 +141,38 @@ void TForm1::Button1Click() {
       // Where the list was opened from: a later move of the current directory (the open
       // dialog's) changes nothing for the journal.
       FListPath = ExpandFileName(path);
-      FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings);
-      SdfDataSet1.First();  // the check's walk ends on the last record
-      SetStatus(ReloadStatusText(FSummary));
+      // The first page is painted now; the check follows once the event loop has shown it.
+      FCheckPending = true;
+      QTimer::singleShot(0, this, &TForm1::FinishCheck);
     } else {
       Application().ShowNotice(QString::fromLatin1(kPluListNotFoundText));
     }
   } catch (const std::exception& e) {
     Application().HandleException(e);
   }
-  ui->DBGrid1->viewport()->update();
   ui->Button2->setEnabled(SdfDataSet1.Active());
+  ui->DBGrid1->viewport()->repaint();
+}
+
+void TForm1::FinishCheck() {
+  if (!std::exchange(FCheckPending, false) || !SdfDataSet1.Active()) return;
+  try {
+    // The check's walk ends on the last record: the operator's record is found again.
+    const int at = SdfDataSet1.RecNo();
+    FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings);
+    if (at <= 1)
+      SdfDataSet1.First();
+    else
+      SdfDataSet1.SetRecNo(at);
+    SetStatus(ReloadStatusText(FSummary));
+  } catch (const std::exception& e) {
+    Application().HandleException(e);
+  }
+  ui->DBGrid1->viewport()->update();
 }
 
 void TForm1::Button2Click() {
+  FinishCheck();  // its counts, and the question before sending errors, need it
   if (!SdfDataSet1.Active()) {
     // Nothing to send: an empty "PLUDAT" would empty the scales' price list.
     ui->Button2->setEnabled(false);
@@ -270,6 +290,7 @@ void TForm1::FindNext() {
 // --- The marked rows -------------------------------------------------------------------------
 
 void TForm1::GoToMarkedRow(bool forward) {
+  FinishCheck();
   if (!SdfDataSet1.Active()) return;
   const int current = SdfDataSet1.RecNo();
   const TLineFindings::TLine* line =

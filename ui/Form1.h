@@ -71,8 +71,16 @@ class TForm1 : public QWidget {
   // An error of the open goes to the error display. Afterwards "Dosya Hazirla-Gonder" is
   // enabled exactly when the list is open.
   void Button1Click();
-  // Afterwards the status line shows the check's counts (ReloadStatusText) and the rows of
-  // lines with findings are marked; with the list not open it is empty and nothing is marked.
+  // The grid shows the list's first page as soon as it is open; the check that marks the rows
+  // runs right after, from the event loop (FinishCheck). Afterwards the status line shows the
+  // check's counts (ReloadStatusText) and the rows of lines with findings are marked; with the
+  // list not open it is empty and nothing is marked.
+  //
+  // Runs the reload's check now when it has not run yet (a send, a jump to a marked row and
+  // the event loop call it); nothing otherwise.
+  void FinishCheck();
+  // Whether the reload's check is still to run.
+  bool CheckPending() const { return FCheckPending; }
   //
   // "Dosya Hazirla-Gonder": sends the open list as the reload read and checked it (TPluSend):
   // writes "PLUDAT" into the current directory, disables the button and starts "gonder.bat"
@@ -142,6 +150,7 @@ class TForm1 : public QWidget {
   // The list as the last reload opened it: its findings and counts, and its full path.
   TLineFindings FFindings;
   TCheckSummary FSummary;
+  bool FCheckPending = false;  // FFindings and FSummary are still to be made for the list
   std::string FListPath;
   // The last send: its transfer with the watch on its end; what "PLUDAT" got is its Record.
   std::unique_ptr<TPluSend> FTransfer;

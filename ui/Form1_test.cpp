@@ -48,7 +48,11 @@ class Form1Test : public WindowTest {
  protected:
   TForm1& Form1() { return program->Form1(); }
   TDBGrid& Grid() { return Form1().DBGrid1(); }
-  void Reload() { Click("Button1"); }
+  // The reload, and the check that follows it from the event loop.
+  void Reload() {
+    Click("Button1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 30000));
+  }
   void Send() { Click("Button2"); }
   void Click(const char* name) {
     auto* button = Form1().findChild<QPushButton*>(name);
@@ -869,6 +873,44 @@ TEST_F(Form1Test, BeforeSendingAListWithErrorsTheWindowAsksHayirByDefault) {
   Send();
   ASSERT_TRUE(WaitForFile("finished"));
   EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Form1Test, TheGridShowsBeforeTheCheckAndASendOrF8MeanwhileWaitsForIt) {
+  WriteGonderBat();
+  Write("PLU.CSV", kListWithFindings);  // one error, one warning
+  answer = U("Hayır");
+  Click("Button1");
+  ASSERT_TRUE(Form1().CheckPending());
+  // The list is there to see and to send before its check has run.
+  EXPECT_EQ(Grid().RowCount(), 4);
+  EXPECT_TRUE(Form1().Button2().isEnabled());
+  Send();
+  EXPECT_FALSE(Form1().CheckPending());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, U("Listede 1 hata var. Yine de gönderilsin mi?"));
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("3 PLU · 1 hata · 1 uyarı"));
+  EXPECT_EQ(Grid().RowMark(1).Level, TRowLevel::Error);
+  EXPECT_FALSE(fs::exists(dir / "PLUDAT"));
+
+  // F8 before the check: to the first marked row, the check's walk leaving the record alone.
+  Form1().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  Grid().setFocus();
+  Click("Button1");
+  ASSERT_TRUE(Form1().CheckPending());
+  QTest::keyClick(&Grid(), Qt::Key_F8);
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 2);
+  // The event loop's turn of the check finds it done.
+  QApplication::processEvents();
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 2);
+
+  // Left to the event loop, the check marks the rows and the record stays where it was.
+  Click("Button1");
+  Form1().SdfDataSet1.SetRecNo(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 30000));
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 3);
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("3 PLU · 1 hata · 1 uyarı"));
+  EXPECT_EQ(Grid().RowMark(2).Level, TRowLevel::Warning);
 }
 
 TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
