@@ -346,18 +346,25 @@ TCheckSummary TPluChecker::Finish() {
 // --- The walk ---------------------------------------------------------------------------------
 
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report) {
+                           const std::function<void(const TFinding&)>& report,
+                           const std::function<void(std::string_view piece)>& pludat) {
   TPluChecker checker(report);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
   // The records are read (split) ahead on a few threads where the list allows, and the rules of
   // each record alone run there too (ExamineRecord); what needs the records before runs here,
-  // in line order. A chunk's values live until its records are checked.
+  // in line order. A chunk's values live until its records are checked. PLUDAT's lines, when
+  // asked for, are made there too, from the very values MakePluDat reads.
   using TExamined = std::pair<TPluRecordValues, TRecordFindings>;
-  ReadRecords<std::vector<TExamined>>(
+  struct TChunk {
+    std::vector<TExamined> Examined;
+    TChunkLines Lines;
+  };
+  const bool making = static_cast<bool>(pludat);
+  ReadRecords<TChunk>(
       list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
       kFieldsUpToFlag, {},
-      [](const TReadRecord& r, std::vector<TExamined>& chunk) {
-        TPluRecordValues& record = chunk.emplace_back().first;
+      [making](const TReadRecord& r, TChunk& chunk) {
+        TPluRecordValues& record = chunk.Examined.emplace_back().first;
         record.Line = r.RecNo;  // the record id: the line's number in the file
         record.FieldCount = r.FieldCount;
         if (record.FieldCount > 0) {  // a blank line's values are all empty
@@ -367,11 +374,16 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
           record.Price = TrimView(r.Values[3]);
           record.Flag = TrimView(r.Values[4]);
         }
-        chunk.back().second = ExamineRecord(record);
+        chunk.Examined.back().second = ExamineRecord(record);
+        if (making)
+          AppendPluDatLines(chunk.Lines, TrimView(r.Values[1]), TrimView(r.Values[2]),
+                            TrimView(r.Values[3]), TrimView(r.Values[4]));
       },
-      [&](std::vector<TExamined>& chunk) {
-        for (const auto& [record, examined] : chunk) checker.Check(record, examined);
-        chunk.clear();
+      [&](TChunk& chunk) {
+        for (const auto& [record, examined] : chunk.Examined) checker.Check(record, examined);
+        chunk.Examined.clear();
+        if (making) pludat(chunk.Lines.View());
+        chunk.Lines.Clear();
       });
   checker.CheckTextEnd(list.NulEnd());
   return checker.Finish();

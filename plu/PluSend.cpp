@@ -62,11 +62,6 @@ TPluSend::TPluSend(TSendJournal journal) : FJournal(std::move(journal)) {}
 
 TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
                              const std::optional<TCheckSummary>& summary) {
-  const TCheckSummary counts =
-      summary ? *summary : CheckPluList(list, fields, [](const TFinding&) {});
-  facts.Plus = counts.Plus;
-  facts.Errors = counts.Errors();
-  facts.Warnings = counts.Warnings();
   // The one search: what is recorded is what is started.
   facts.BatchFile = FindBatchFile(kTransferBatchFile);
   TSendRecord send = NewSendRecord(facts);
@@ -74,13 +69,26 @@ TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TS
   TLaunchLock lock;
   TakeSendLock(lock, send.PluDatPath, send.Time);
   {
-    TSendCopy copy(FJournal, send.Id);
-    // By the name the face gave: a failed write names the file as the operator knows it.
-    TSafeFileWriter writer(facts.PluDatPath);
-    MakePluDat(list, [&](std::string_view piece) {
+    // By the name the face gave: a failed write names the file as the operator knows it. An
+    // earlier send's kept copy may be a second name of the "PLUDAT" there: it is replaced,
+    // never written into.
+    TSafeFileWriter writer(facts.PluDatPath, TLinkedTarget::Replace);
+    TSendCopy copy(FJournal, send.Id, &writer);
+    const auto put = [&](std::string_view piece) {
       writer.Write(piece);
       copy.Write(piece);
-    });
+    };
+    // Without the face's counts the list is read once for both its check and "PLUDAT".
+    TCheckSummary counts;
+    if (summary) {
+      counts = *summary;
+      MakePluDat(list, put);
+    } else {
+      counts = CheckPluList(list, fields, [](const TFinding&) {}, put);
+    }
+    send.Plus = counts.Plus;
+    send.Errors = counts.Errors();
+    send.Warnings = counts.Warnings();
     writer.Commit();
     FSend = send;
     try {

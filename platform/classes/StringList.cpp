@@ -7,6 +7,7 @@
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/ByteScan.h"
 #include "platform/sysutils/OrderedWork.h"
+#include "platform/sysutils/Sha256.h"
 #include "platform/sysutils/StrUtils.h"
 
 void TStringList::Check(int i, bool allowEnd) const {
@@ -289,8 +290,14 @@ std::string TStringList::Text() const {
 }
 
 bool TStringList::LoadFromFile(const std::string& path) {
+  FLoadedBytes = -1;
+  FLoadedSha256.clear();
   TFileBlock bytes = ReadFileBlock(path);
   const std::size_t size = bytes.Size();
+  if (FDigestLoads) {
+    FLoadedSha256 = Sha256Hex(std::string_view(bytes.Data(), size));
+    FLoadedBytes = static_cast<std::int64_t>(size);
+  }
   return SetBlock(std::shared_ptr<const char>(bytes.Release(), std::free), size);
 }
 
