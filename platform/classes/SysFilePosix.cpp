@@ -263,9 +263,23 @@ int TSysFile::MoveOver(const std::string& target, const TTempNamer& nextName) {
   return FlushDirectory(dir);
 }
 
+// The file was opened for writing only; its descriptor's entry opens it again to read (never
+// its name, which another process may have replaced). A descriptor, or -1 with errno set.
+namespace {
+int ReopenForReading(std::intptr_t handle) {
+  const std::string self = "/proc/self/fd/" + std::to_string(Fd(handle));
+  return ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+}
+}  // namespace
+
 int TSysFile::CloneInto(TSysFile& to) const {
 #ifdef FICLONE
-  return ErrorOr0(::ioctl(Fd(to.FHandle), FICLONE, Fd(FHandle)));
+  // The clone's source must be open for reading.
+  const int from = ReopenForReading(FHandle);
+  if (from < 0) return errno;
+  const int err = ErrorOr0(::ioctl(Fd(to.FHandle), FICLONE, from));
+  ::close(from);
+  return err;
 #else
   (void)to;
   return EOPNOTSUPP;
@@ -273,9 +287,7 @@ int TSysFile::CloneInto(TSysFile& to) const {
 }
 
 int TSysFile::CopyInto(TSysFile& to) const {
-  // The file was opened for writing only; its descriptor's entry opens it again to read.
-  const std::string self = "/proc/self/fd/" + std::to_string(Fd(FHandle));
-  const int from = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  const int from = ReopenForReading(FHandle);
   if (from < 0) return errno;
   int err = 0;
   for (;;) {
