@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/ByteScan.h"
@@ -294,11 +296,21 @@ bool TStringList::LoadFromFile(const std::string& path) {
   FLoadedSha256.clear();
   TFileBlock bytes = ReadFileBlock(path);
   const std::size_t size = bytes.Size();
-  if (FDigestLoads) {
-    FLoadedSha256 = Sha256Hex(std::string_view(bytes.Data(), size));
-    FLoadedBytes = static_cast<std::int64_t>(size);
+  const std::shared_ptr<const char> block(bytes.Release(), std::free);
+  if (!FDigestLoads) return SetBlock(block, size);
+  // The digest runs beside the finding of the lines, which only reads the block too; the
+  // future's end waits for it however SetBlock ends, and the block lives until then.
+  const auto take = [block, size] { return Sha256Hex(std::string_view(block.get(), size)); };
+  std::future<std::string> digest;
+  try {
+    digest = std::async(std::launch::async, take);
+  } catch (const std::system_error&) {
+    digest = std::async(std::launch::deferred, take);  // no thread to be had: after the lines
   }
-  return SetBlock(std::shared_ptr<const char>(bytes.Release(), std::free), size);
+  const bool cut = SetBlock(block, size);
+  FLoadedSha256 = digest.get();
+  FLoadedBytes = static_cast<std::int64_t>(size);
+  return cut;
 }
 
 void TStringList::SaveToFile(const std::string& path) const {
