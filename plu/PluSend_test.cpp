@@ -394,3 +394,32 @@ TEST_F(PluSendTest, ACopyOnAnotherFileSystemIsWrittenFromTheSentBytes) {
   EXPECT_EQ(sent.PluDatSha256, Sha256Hex(PluDatOf(list)));
   fs::remove_all(journalDir, error);
 }
+
+TEST_F(PluSendTest, AWriteCutShortPartWayLeavesPluDatAsItWasAndRecordsNothing) {
+  // The pieces are written beside the reading: an error there, many pieces in, still stops the
+  // send with the system's reason, whether the send checks the list itself or not.
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
+  std::string csv;
+  for (int i = 0; i < 20000; ++i)
+    csv += std::to_string(i) + ",URUN " + std::to_string(i) + ",KG," + std::to_string(1000 + i) +
+           ",,1250,1,1\r\n";
+  WriteFileBytes(list, csv);
+  ASSERT_GT(PluDatOf(list).size(), 1000000u);
+  WriteFileBytes("PLUDAT", "old");
+  const std::optional<TCheckSummary> counts[] = {std::nullopt, TCheckSummary{}};
+  for (const auto& summary : counts) {
+    TPluSend send(Journal());
+    TOpenList open(list);
+    try {
+      const FileSizeLimit fullDisk(300000);
+      send.Send(open.List, open.Fields, Facts(list), summary);
+      ADD_FAILURE() << "no error; own check: " << !summary;
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "PLUDAT: Stream write error: " + SysErrorMessage(EFBIG));
+    }
+    EXPECT_EQ(ReadFileBytes("PLUDAT"), "old");
+    EXPECT_TRUE(Journal().Sends().empty());
+    EXPECT_TRUE(fs::is_empty(Journal().CopiesFolder())) << "own check: " << !summary;
+  }
+}
