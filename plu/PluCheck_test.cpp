@@ -207,8 +207,8 @@ TEST(PluCheck, TheSameReadingMakesPluDatAsTheExportMakesIt) {
       {"title, blank, short and semicolon lines",
        "No,Ad,Birim,Kod,,Fiyat,Adet,Bayrak\r\n\r\n" + kGood + "  \r\n2,KISA\r\n3;MUZ;KG;1003\r\n"},
       {"spaces and a repeated code", " 1 , ELMA ,KG, 1001 ,, 1250 ,1, 1 \r\n" + kGood},
-      {"a NUL cuts the list", kGood + std::string("2,MUZ,KG,1002,,990,1,0\r\n3,\0,KG", 30) +
-                                  "1003\r\n"},
+      {"a NUL cuts the list",
+       kGood + std::string("2,MUZ,KG,1002,,990,1,0\r\n3,\0,KG", 30) + "1003\r\n"},
       {"many chunks", many},
   };
   for (const auto& c : cases) {

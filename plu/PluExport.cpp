@@ -26,7 +26,6 @@ struct TStringSink {
   }
 };
 
-
 // Appends the pieces (texts and views) to out, growing it once: a record's lines are a dozen
 // short pieces, and appending them one by one would check and grow the output for each.
 template <typename Sink, typename... Pieces>

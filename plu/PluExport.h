@@ -8,8 +8,8 @@
 // is changed (an inner TAB splits its item in two).
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>

@@ -185,7 +185,8 @@ TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TS
       counts = *summary;
       MakePluDat(list, put);
     } else {
-      counts = CheckPluList(list, fields, [](const TFinding&) {}, put);
+      counts = CheckPluList(
+          list, fields, [](const TFinding&) {}, put);
     }
     pieces.Finish();
     send.Plus = counts.Plus;

@@ -415,8 +415,7 @@ TEST_F(PluSendTest, AWriteCutShortPartWayLeavesPluDatAsItWasAndRecordsNothing) {
       send.Send(open.List, open.Fields, Facts(list), summary);
       ADD_FAILURE() << "no error; own check: " << !summary;
     } catch (const EWriteError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "PLUDAT: Stream write error: " + SysErrorMessage(EFBIG));
+      EXPECT_EQ(std::string(e.what()), "PLUDAT: Stream write error: " + SysErrorMessage(EFBIG));
     }
     EXPECT_EQ(ReadFileBytes("PLUDAT"), "old");
     EXPECT_TRUE(Journal().Sends().empty());

@@ -365,8 +365,8 @@ void TSendCopy::PlaceShared(const std::string& folder) {
   const std::string path = folder + FName;
   if (FSource->LinkAs(path) == 0) return;  // the unnamed copy goes with its writer
   if (const int err = FSource->ShareInto(*FWriter, true))
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", path.c_str(),
-                               SysErrorMessage(err).c_str()));
+    throw EFCreateError(
+        Format("Cannot create file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
   FWriter->Commit();
 }
 

@@ -201,12 +201,12 @@ class TSendJournal {
 
   // Records send, whose "PLUDAT" went out as copy's pieces (copy made for send.Id); call it
   // once "PLUDAT" is complete, before "gonder.bat" starts. Unless send holds the list's digest
-  // already (ListSha256), reads the list (ListBytesFile when given) for its size and digest (a list that cannot be read, or is no regular file, is
-  // recorded as unknown), takes "PLUDAT"'s from copy, appends the record, puts the copy in place
-  // and lets go of the copies past the bounds. send's sizes and digests are set even when it
-  // raises, and send.Id is what a later RecordEnding names. Raises ESendJournalError when the
-  // record cannot be appended (no copy is kept then: send.Copy is ""), or when it was but no
-  // copy could be kept.
+  // already (ListSha256), reads the list (ListBytesFile when given) for its size and digest (a list
+  // that cannot be read, or is no regular file, is recorded as unknown), takes "PLUDAT"'s from
+  // copy, appends the record, puts the copy in place and lets go of the copies past the bounds.
+  // send's sizes and digests are set even when it raises, and send.Id is what a later RecordEnding
+  // names. Raises ESendJournalError when the record cannot be appended (no copy is kept then:
+  // send.Copy is ""), or when it was but no copy could be kept.
   void RecordSend(TSendRecord& send, TSendCopy& copy);
 
   // Appends ending (its Time set to now; Output cut to its last kEndingOutputLines lines and

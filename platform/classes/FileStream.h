@@ -96,10 +96,10 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes = kAny
 //
 // The target is written in place instead (emptied when the first bytes go out, at the latest
 // at Commit(), then written and flushed) when it has several names (hard links), which a
-// replace would split (unless the writer is made with TLinkedTarget::Replace), or when it may be written but no temporary file can be made beside it
-// or given its permission bits for want of the right (a directory the user may not write). A
-// failure after the emptying then leaves it short: what it held is lost. A failure before
-// then leaves it as it was.
+// replace would split (unless the writer is made with TLinkedTarget::Replace), or when it may be
+// written but no temporary file can be made beside it or given its permission bits for want of the
+// right (a directory the user may not write). A failure after the emptying then leaves it short:
+// what it held is lost. A failure before then leaves it as it was.
 //
 // On Windows the new file takes its folder's rights (there are no bits to keep), links are
 // followed only where the system shows them as such, and a target that another program holds

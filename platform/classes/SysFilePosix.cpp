@@ -1,8 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -291,8 +291,8 @@ int TSysFile::CopyInto(TSysFile& to) const {
   if (from < 0) return errno;
   int err = 0;
   for (;;) {
-    const ssize_t n = ::copy_file_range(from, nullptr, Fd(to.FHandle), nullptr,
-                                        std::size_t{1} << 30, 0);
+    const ssize_t n =
+        ::copy_file_range(from, nullptr, Fd(to.FHandle), nullptr, std::size_t{1} << 30, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = errno;
     if (n <= 0) break;
