@@ -15,12 +15,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/DataSetBench.h"
 #include "bench/Limits.h"
 #include "bench/Measure.h"
 #include "bench/PluListGenerator.h"
+#include "bench/SendBench.h"
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/OrderedWork.h"
 
@@ -384,6 +386,18 @@ void MeasureDiffAndCheck(TBench& b) {
   b.S.Add("check-errors/export", errorsOnly.Seconds / exported);
 }
 
+// The send beside the plain export, each ratio within the round.
+void MeasureSends(TBench& b) {
+  const TSendRound r = MeasureSendRound(b.O.Cli, b.MainCsv.string(), (b.Dir / "send").string());
+  b.S.Add("send-export", r.Export);
+  b.S.Add("send", r.Send);
+  b.S.Add("send/export", r.Send / r.Export);
+  b.S.Add("check-send", r.CheckSend);
+  b.S.Add("check-send/export", r.CheckSend / r.Export);
+  b.S.Add("shop-send", r.ShopSend);
+  b.S.Add("record", r.Record);
+}
+
 // The measurements of one run, in the order they run: each adds its figures to the series.
 struct TMeasurement {
   void (*Measure)(TBench&);
@@ -398,6 +412,7 @@ const TMeasurement kMeasurements[] = {
     {MeasureOtherExports, nullptr},
     {MeasureInProcessExports, nullptr},
     {MeasureDiffAndCheck, nullptr},
+    {MeasureSends, nullptr},
     {MeasureComparedBuild, [](const TBench& b, int) { return b.Compare; }},
     {MeasurePeers, [](const TBench& b, int run) { return b.HavePeers && run < b.O.PeerRuns; }},
 };
@@ -573,9 +588,31 @@ void WindowRows(const TBench& b, std::vector<TRow>& rows) {
 }
 
 // The report's rows, in the order they are printed.
+// The send: export --send --wait (gonder.bat exits at once) and with --check, against the plain
+// export of the same round; a shop's whole send; the recording of a send.
+void SendRows(const TBench& b, std::vector<TRow>& rows) {
+  const TSeries& s = b.S;
+  const double exportS = s.Median("send-export");
+  for (const auto& [key, figure, goal] : std::vector<std::tuple<std::string, std::string, double>>{
+           {"send", "export --send --wait (gonder.bat exits at once)", 1.3},
+           {"check-send", "export --check --send --wait", 1.5}}) {
+    const double ratio = s.Median(key + "/export");
+    rows.push_back({figure + " (plain export beside it: " + Ms(exportS) + ")", Ms(s.Median(key)),
+                    Fixed(ratio, " × export (median of the runs' ratios)"),
+                    "≤ " + Fixed(goal).substr(0, 3) + " × export", Met(ratio <= goal)});
+  }
+  const double shop = s.Median("shop-send");
+  rows.push_back({"a shop's list of " + std::to_string(kShopListLines) +
+                      " lines: export --check --send --wait, flushes included",
+                  Ms(shop), "—", "< 100 ms", Met(shop < 0.1)});
+  rows.push_back({"recording a send in process (journal line, kept copy put in place, pruning)",
+                  Ms(s.Median("record")), Fixed(s.Median("record") / exportS, " × export"), "—",
+                  "—"});
+}
+
 void (*const kRows[])(const TBench&, std::vector<TRow>&) = {
     FloorRows, ReadingRows, ExportRows, DiffAndCheckRows, PeerRows, GrowthRows, ComparedRows,
-    WindowRows,
+    WindowRows, SendRows,
 };
 
 void PrintReport(const TBench& b, const std::vector<TRow>& rows) {

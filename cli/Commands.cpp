@@ -72,11 +72,13 @@ TListSource ResolveList(const TListArgument& list) {
 // The list open with the window's settings, over the file that TListFile gives. The dataset
 // closes before that file goes.
 struct TOpenList {
-  TOpenList(const TCliIo& io, const TListArgument& argument)
+  // digest: the open also takes the file's size and digest (for the send journal).
+  TOpenList(const TCliIo& io, const TListArgument& argument, bool digest = false)
       : Source(ResolveList(argument)),
         File(Source, io.In, io.MaxListBytes),
         Fields(SetUpPluList(List)) {
     List.SetFileName(File.FileName());
+    List.SetDigestFile(digest);
     List.Open();
   }
   // How the send journal names the list, and where it finds its bytes (a copy for standard
@@ -162,7 +164,8 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
     TPluSend transfer;
     TLaunchResult started = TLaunchResult::NotFound;
     {
-      TOpenList open(io, list);
+      // A send records the list's digest, taken from the one reading of its bytes.
+      TOpenList open(io, list, options.Send);
       std::optional<TCheckSummary> summary;
       if (options.Check) {
         // The list as read once: what is checked is what goes out.
@@ -181,11 +184,12 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
         sayNul();
         return kExitOk;
       }
-      // While the list's file is still there: the journal reads it for its digest. Without
-      // Check, the send checks the list for the journal's counts alone.
+      // Without Check, the send checks the list for the journal's counts in the same reading
+      // that makes PLUDAT.
       TSendFacts facts;
       facts.ListPath = open.JournalName();
-      facts.ListBytesFile = open.File.FileName();
+      facts.ListBytes = open.List.FileBytes();
+      facts.ListSha256 = open.List.FileSha256();
       started = transfer.Send(open.List, open.Fields, facts, summary);
       sayNul();
     }

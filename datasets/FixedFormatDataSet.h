@@ -68,6 +68,13 @@ class TFixedFormatDataSet : public TDataSet {
   // which were not read. All 0 when the text did not end at a NUL.
   TStringList::TNulEnd NulEnd() const { return FNulEnd; }
 
+  // When set, the open also takes the size and SHA-256 of the file's bytes as it reads them
+  // (TStringList::SetDigestLoads), for a caller that records what the file held; off, the open
+  // costs nothing more. FileBytes and FileSha256 are the last open's: -1 and "" without it.
+  void SetDigestFile(bool value) { RecordLines.SetDigestLoads(value); }
+  std::int64_t FileBytes() const { return RecordLines.LoadedBytes(); }
+  const std::string& FileSha256() const { return RecordLines.LoadedSha256(); }
+
   bool GetFieldData(const TField& field, char* dest) const override;
   void SetFieldData(TField& field, const char* value) override;
   void SetRecNo(int value) override;

@@ -351,26 +351,33 @@ TCheckSummary TPluChecker::Finish() {
 
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report,
-                           const TPrintFinding& print) {
+                           const TPrintFinding& print,
+                           const std::function<void(std::string_view piece)>& pludat) {
   TPluChecker checker(report);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
   // The records are read (split) ahead on a few threads where the list allows, and the rules of
   // each record alone run there too (ExamineRecord), with the repeated code's key; what needs
   // the records before runs here, in line order, and is no more than a lookup per record. A
   // slot's values live until its records are checked; what they hold is let go of when the
-  // slot is next filled, on a reading thread.
+  // slot is next filled, on a reading thread. PLUDAT's lines, when asked for, are made there
+  // too, from the very values MakePluDat reads.
   using TExamined = std::pair<TPluRecordValues, TRecordFindings>;
   struct alignas(64) TSlot {
     std::vector<TExamined> Records;
+    TChunkLines Lines;
     bool Checked = false;
   };
+  const bool making = static_cast<bool>(pludat);
   std::vector<TSlot> slots;
   ReadRecordSlots(
       list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
       kFieldsUpToFlag, {}, [&slots](std::size_t count) { slots.resize(count); },
-      [&slots, &print](const TReadRecord& r, std::size_t slot) {
+      [&slots, &print, making](const TReadRecord& r, std::size_t slot) {
         TSlot& s = slots[slot];
-        if (std::exchange(s.Checked, false)) s.Records.clear();
+        if (std::exchange(s.Checked, false)) {
+          s.Records.clear();
+          s.Lines.Clear();
+        }
         TPluRecordValues& record = s.Records.emplace_back().first;
         record.Line = r.RecNo;  // the record id: the line's number in the file
         record.FieldCount = r.FieldCount;
@@ -382,10 +389,14 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
           record.Flag = TrimView(r.Values[4]);
         }
         s.Records.back().second = ExamineRecord(record, print);
+        if (making)
+          AppendPluDatLines(s.Lines, TrimView(r.Values[1]), TrimView(r.Values[2]),
+                            TrimView(r.Values[3]), TrimView(r.Values[4]));
       },
       [&](std::size_t slot) {
         TSlot& s = slots[slot];
         for (auto& [record, examined] : s.Records) checker.Check(record, examined);
+        if (making) pludat(s.Lines.View());
         s.Checked = true;
       });
   checker.CheckTextEnd(list.NulEnd());

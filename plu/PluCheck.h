@@ -140,12 +140,16 @@ class TPluChecker {
 // on its last record.
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
-// Raises whatever the dataset raises during the walk.
+// Raises whatever the dataset raises during the walk, and whatever pludat raises.
 // With print, the findings come with what it makes of them (TFinding::Printed), made on the
 // reading threads.
+// When pludat is given, the same reading also makes "PLUDAT"'s lines and hands them to it as
+// MakePluDat does (the same bytes, in pieces of whole records, in order), so that a send reads
+// the list once for both its counts and its file.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report,
-                           const TPrintFinding& print = {});
+                           const TPrintFinding& print = {},
+                           const std::function<void(std::string_view piece)>& pludat = nullptr);
 
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.

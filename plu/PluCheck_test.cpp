@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/classes/TestFiles.h"
+#include "plu/PluExport.h"
 
 namespace {
 
@@ -227,5 +228,46 @@ TEST(PluCheck, PrintedLinesMadeOnTheReadingThreadsAreTheFindingsLines) {
       EXPECT_TRUE(!errorsOnly || IsError(f.Kind)) << f.Printed;
     }
     EXPECT_GT(printed, 1000u) << "errors only: " << errorsOnly;
+  }
+}
+
+TEST(PluCheck, TheSameReadingMakesPluDatAsTheExportMakesIt) {
+  // Every shape of line the rules tell apart, and a list of many chunks read on threads: the
+  // check is what it is alone, and PLUDAT is byte for byte the export's, in order.
+  std::string many;
+  for (int i = 0; i < 5000; ++i)
+    many += std::to_string(i) + ",URUN " + std::to_string(i % 97) + " UZUN ADLI BIR URUN,KG," +
+            std::to_string(1000 + i % 4000) + ",," + std::to_string(i) + ",1," +
+            std::to_string(i % 2) + "\r\n";
+  const struct {
+    const char* what;
+    std::string csv;
+  } cases[] = {
+      {"empty", ""},
+      {"title, blank, short and semicolon lines",
+       "No,Ad,Birim,Kod,,Fiyat,Adet,Bayrak\r\n\r\n" + kGood + "  \r\n2,KISA\r\n3;MUZ;KG;1003\r\n"},
+      {"spaces and a repeated code", " 1 , ELMA ,KG, 1001 ,, 1250 ,1, 1 \r\n" + kGood},
+      {"a NUL cuts the list",
+       kGood + std::string("2,MUZ,KG,1002,,990,1,0\r\n3,\0,KG", 30) + "1003\r\n"},
+      {"many chunks", many},
+  };
+  for (const auto& c : cases) {
+    const TempDir dir;
+    const TChecked alone = Check(dir, c.csv);
+    TSdfDataSet list;
+    const TPluListFields fields = SetUpPluList(list);
+    list.SetFileName(dir.Write("list.csv", c.csv));
+    list.Open();
+    std::string exported;
+    MakePluDat(list, [&](std::string_view piece) { exported += piece; });
+    std::string made;
+    std::vector<TFinding> findings;
+    const TCheckSummary summary = CheckPluList(
+        list, fields, [&](const TFinding& f) { findings.push_back(f); }, {},
+        [&](std::string_view piece) { made += piece; });
+    EXPECT_EQ(made, exported) << c.what;
+    EXPECT_EQ(SummaryLine(summary), SummaryLine(alone.summary)) << c.what;
+    TChecked both{findings, summary};
+    EXPECT_EQ(both.Lines(), alone.Lines()) << c.what;
   }
 }

@@ -26,24 +26,6 @@ struct TStringSink {
   }
 };
 
-// The lines of a chunk of records. It grows in large steps and keeps its bytes when emptied, so
-// that a record's lines cost their copies and nothing else once the first chunks are made.
-class TChunkLines {
- public:
-  char* Extend(std::size_t n) {
-    if (FBytes.size() - FUsed < n) FBytes.resize(std::max(2 * FBytes.size(), FUsed + n + 4096));
-    char* const at = FBytes.data() + FUsed;
-    FUsed += n;
-    return at;
-  }
-  std::string_view View() const { return {FBytes.data(), FUsed}; }
-  void Clear() { FUsed = 0; }
-
- private:
-  std::string FBytes;
-  std::size_t FUsed = 0;
-};
-
 // Appends the pieces (texts and views) to out, growing it once: a record's lines are a dozen
 // short pieces, and appending them one by one would check and grow the output for each.
 template <typename Sink, typename... Pieces>
@@ -80,6 +62,12 @@ void AppendNameLine(std::string& out, std::string_view code, std::string_view na
   PutNameLine(TStringSink{out}, TrimView(code), TrimView(name));
 }
 
+void AppendPluDatLines(TChunkLines& lines, std::string_view name, std::string_view code,
+                       std::string_view price, std::string_view flag) {
+  PutPriceLine(lines, code, price, flag);
+  PutNameLine(lines, code, name);
+}
+
 void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put,
                 const TRecordReadOptions& options) {
   if (!dataSet.Active()) return;
@@ -94,9 +82,8 @@ void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view pie
       [](const TReadRecord& record, TChunkLines& lines) {
         // The record does not change during the walk, so the code is read once for its three
         // uses.
-        const std::string_view code = TrimView(record.Values[1]);
-        PutPriceLine(lines, code, TrimView(record.Values[2]), TrimView(record.Values[3]));
-        PutNameLine(lines, code, TrimView(record.Values[0]));
+        AppendPluDatLines(lines, TrimView(record.Values[0]), TrimView(record.Values[1]),
+                          TrimView(record.Values[2]), TrimView(record.Values[3]));
       },
       [&](TChunkLines& lines) {
         put(lines.View());
@@ -108,7 +95,8 @@ void WritePluDat(TDataSet& dataSet, const std::string& fileName,
                  const TRecordReadOptions& options) {
   // Streamed: each chunk's lines go out once made, in order, so the export holds a few chunks
   // at a time, not the whole file; the writer makes it appear only once complete.
-  TSafeFileWriter writer(fileName);
+  // A send's kept copy may be a second name of this file (TSendCopy): it must keep its bytes.
+  TSafeFileWriter writer(fileName, TLinkedTarget::Replace);
   MakePluDat(dataSet, [&writer](std::string_view piece) { writer.Write(piece); }, options);
   writer.Commit();
 }

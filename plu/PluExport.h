@@ -8,6 +8,7 @@
 // is changed (an inner TAB splits its item in two).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -24,6 +25,29 @@ void AppendPriceLine(std::string& out, std::string_view code, std::string_view p
                      std::string_view flag);
 // Appends one name line (4 items, TAB after each, then CR LF) to out.
 void AppendNameLine(std::string& out, std::string_view code, std::string_view name);
+
+// The lines of a chunk of records. It grows in large steps and keeps its bytes when emptied, so
+// that a record's lines cost their copies and nothing else once the first chunks are made.
+class TChunkLines {
+ public:
+  char* Extend(std::size_t n) {
+    if (FBytes.size() - FUsed < n) FBytes.resize(std::max(2 * FBytes.size(), FUsed + n + 4096));
+    char* const at = FBytes.data() + FUsed;
+    FUsed += n;
+    return at;
+  }
+  std::string_view View() const { return {FBytes.data(), FUsed}; }
+  void Clear() { FUsed = 0; }
+
+ private:
+  std::string FBytes;
+  std::size_t FUsed = 0;
+};
+
+// Appends a record's two lines (price line, then name line) to lines, from values trimmed
+// already: what MakePluDat makes of each record.
+void AppendPluDatLines(TChunkLines& lines, std::string_view name, std::string_view code,
+                       std::string_view price, std::string_view flag);
 
 // The lines of "PLUDAT" for every record of dataSet, in its order, handed to put in pieces
 // of whole records, in order (how many records a piece holds is the walk's choice; a piece
@@ -42,6 +66,9 @@ void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view pie
 // a few threads (options) and written in order, else a walk makes them; the bytes are the same.
 // When dataSet is not active the file is written empty. The reading runs with the dataset's
 // controls disabled, and leaves an open dataset on its last record.
+//
+// A "PLUDAT" with several names is replaced, not written in place: its other name may be a
+// send's kept copy (TSendCopy), which must keep what was sent.
 //
 // The file is complete or untouched: on any failure (on any thread) the earlier file stays
 // exactly as it was and no temporary file is left. Raises EFCreateError ("Cannot create file

@@ -1,6 +1,15 @@
 #include "plu/PluSend.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "datasets/SdfData.h"
 #include "platform/classes/FileStream.h"
@@ -19,6 +28,96 @@ void TakeSendLock(TLaunchLock& lock, const std::string& pluDatPath, const std::s
   const std::string path = SendLockPath(pluDatPath);
   if (lock.Take(path, note) == TLockResult::Held) throw ESendRefused(TLaunchLock::ReadNote(path));
 }
+
+// Hands pieces to put on a thread of its own, one after another in order, so that the write and
+// the digest of "PLUDAT" run beside the check's part in line order instead of after it. A piece
+// is copied (it lives only until Put returns), and at most kWaiting wait, which bounds the
+// memory. The first error that put raises is raised again from the next Put or from Finish, and
+// no later piece is put. Without a thread to be had, Put puts on the calling thread.
+class TPieceThread {
+ public:
+  explicit TPieceThread(std::function<void(std::string_view)> put) : FPut(std::move(put)) {
+    try {
+      FThread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~TPieceThread() {
+    if (!FThread.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FDrop = true;  // a failed send: what waits is not wanted
+    }
+    FChanged.notify_all();
+    FThread.join();
+  }
+  TPieceThread(const TPieceThread&) = delete;
+  TPieceThread& operator=(const TPieceThread&) = delete;
+
+  void Put(std::string_view piece) {
+    if (!FThread.joinable()) return FPut(piece);
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [this] { return FError || FWaiting.size() < kWaiting; });
+    if (FError) std::rethrow_exception(FError);
+    std::string bytes;
+    if (!FSpare.empty()) {
+      bytes = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    lock.unlock();
+    bytes.assign(piece);
+    lock.lock();
+    FWaiting.push_back(std::move(bytes));
+    lock.unlock();
+    FChanged.notify_all();
+  }
+
+  // Returns once every piece is put; raises put's error.
+  void Finish() {
+    if (!FThread.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FStop = true;  // once what waits is put
+    }
+    FChanged.notify_all();
+    FThread.join();
+    if (FError) std::rethrow_exception(FError);
+  }
+
+ private:
+  static constexpr std::size_t kWaiting = 4;
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    for (;;) {
+      FChanged.wait(lock, [this] { return FStop || FDrop || !FWaiting.empty(); });
+      if (FDrop || FError || FWaiting.empty()) return;
+      std::string piece = std::move(FWaiting.front());
+      FWaiting.pop_front();
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        FPut(piece);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      if (error) FError = error;
+      FSpare.push_back(std::move(piece));
+      FChanged.notify_all();
+    }
+  }
+
+  const std::function<void(std::string_view)> FPut;
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<std::string> FWaiting;
+  std::vector<std::string> FSpare;
+  bool FStop = false;
+  bool FDrop = false;
+  std::exception_ptr FError;
+  std::thread FThread;
+};
 
 }  // namespace
 
@@ -61,11 +160,6 @@ TPluSend::TPluSend(TSendJournal journal) : FJournal(std::move(journal)) {}
 
 TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
                              const std::optional<TCheckSummary>& summary) {
-  const TCheckSummary counts =
-      summary ? *summary : CheckPluList(list, fields, [](const TFinding&) {});
-  facts.Plus = counts.Plus;
-  facts.Errors = counts.Errors();
-  facts.Warnings = counts.Warnings();
   // The one search: what is recorded is what is started.
   facts.BatchFile = FindBatchFile(kTransferBatchFile);
   TSendRecord send = NewSendRecord(facts);
@@ -73,13 +167,30 @@ TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TS
   TLaunchLock lock;
   TakeSendLock(lock, send.PluDatPath, send.Time);
   {
-    TSendCopy copy(FJournal, send.Id);
-    // By the name the face gave: a failed write names the file as the operator knows it.
-    TSafeFileWriter writer(facts.PluDatPath);
-    MakePluDat(list, [&](std::string_view piece) {
+    // By the name the face gave: a failed write names the file as the operator knows it. An
+    // earlier send's kept copy may be a second name of the "PLUDAT" there: it is replaced,
+    // never written into.
+    TSafeFileWriter writer(facts.PluDatPath, TLinkedTarget::Replace);
+    TSendCopy copy(FJournal, send.Id, &writer);
+    // The pieces are written and digested on a thread of their own, beside the reading.
+    TPieceThread pieces([&](std::string_view piece) {
       writer.Write(piece);
       copy.Write(piece);
     });
+    const auto put = [&](std::string_view piece) { pieces.Put(piece); };
+    // Without the face's counts the list is read once for both its check and "PLUDAT".
+    TCheckSummary counts;
+    if (summary) {
+      counts = *summary;
+      MakePluDat(list, put);
+    } else {
+      counts = CheckPluList(
+          list, fields, [](const TFinding&) {}, {}, put);
+    }
+    pieces.Finish();
+    send.Plus = counts.Plus;
+    send.Errors = counts.Errors();
+    send.Warnings = counts.Warnings();
     writer.Commit();
     FSend = send;
     try {

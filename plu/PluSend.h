@@ -9,7 +9,8 @@
 //      replace "PLUDAT" under a transfer that is still carrying it. A plain export takes the
 //      same lock for its write (ExportPluDat).
 //   2. The counts: the face's check of the very list it sends (the window's reload,
-//      kelvaro-cli's --check), or, when it gives none, a check of its own, its findings unsaid.
+//      kelvaro-cli's --check), or, when it gives none, a check of its own, its findings unsaid,
+//      made in the same reading of the list as "PLUDAT"'s lines (step 3).
 //   3. "PLUDAT" written (complete or untouched: WritePluDat's rules) and, from the very same
 //      pieces, its size, its digest and the journal's kept copy (TSendCopy): nothing is read
 //      back by name, so no other process's "PLUDAT" can slip into the record.

@@ -339,3 +339,88 @@ TEST(SendEnding, IsWhatAShellWouldSayOfTheTransfersEnd) {
     EXPECT_EQ(ending->Output, c.output) << c.what;
   }
 }
+
+TEST_F(PluSendTest, AKeptCopyStaysWhatWasSentWhateverWritesPluDatNext) {
+  // Where the copy is a second name of the sent "PLUDAT", a write into that file would change
+  // what the journal says the scales got: the next export or send must replace it.
+  WriteFileBytes(listA, "1,ELMA,KG,1001,,1250,1,1\r\n");
+  WriteFileBytes(listB, "1,ARMUT,KG,1002,,990,1,1\r\n2,MUZ,KG,1003,,450,1,1\r\n");
+  const std::string pluDatA = PluDatOf(listA), pluDatB = PluDatOf(listB);
+  const struct {
+    const char* what;
+    bool send;
+  } cases[] = {{"an export", false}, {"a send", true}};
+  // A transfer that succeeds: LastSent goes by the sends that reached the scales.
+  WriteFileBytes("gonder.bat", kWindows ? "@echo off\r\nexit 0\r\n" : "exit 0\n");
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SendList(listA)->Wait(20000)) << c.what;
+    const TSendRecord first = Journal().RecentSends(1).at(0).Send;
+    const std::string firstCopy = Journal().CopiesFolder() + first.Copy;
+    ASSERT_EQ(ReadFileBytes(firstCopy), pluDatA) << c.what;
+    if (c.send) {
+      ASSERT_TRUE(SendList(listB)->Wait(20000)) << c.what;
+    } else {
+      TOpenList open(listB);
+      ExportPluDat(open.List);
+    }
+    EXPECT_EQ(ReadFileBytes("PLUDAT"), pluDatB) << c.what;
+    EXPECT_EQ(ReadFileBytes(firstCopy), pluDatA) << c.what;
+    const std::optional<TSentPluDat> last = Journal().LastSent();
+    ASSERT_TRUE(last) << c.what;
+    EXPECT_EQ(last->Bytes, c.send ? pluDatB : pluDatA) << c.what;
+  }
+}
+
+TEST_F(PluSendTest, ACopyOnAnotherFileSystemIsWrittenFromTheSentBytes) {
+  // No file can be shared across file systems: the copy is written, and "PLUDAT" keeps one name.
+  SKIP_ON_WINDOWS("Windows always writes the copy from the sent bytes");
+  const fs::path shm = "/dev/shm";
+  std::error_code error;
+  if (!fs::is_directory(shm, error) || SameFileSystem((shm / "").string(), (dir / "").string()))
+    GTEST_SKIP() << "no other file system (/dev/shm) beside the test's folder";
+  const fs::path journalDir = shm / ("kelvaro_plusend_" + std::to_string(::getpid()));
+  fs::remove_all(journalDir, error);
+  ASSERT_TRUE(fs::create_directories(journalDir, error)) << journalDir;
+  WriteFileBytes(list, "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,1\r\n");
+  {
+    TPluSend send{TSendJournal(journalDir.string())};
+    TOpenList open(list);
+    send.Send(open.List, open.Fields, Facts(list));
+    EXPECT_TRUE(send.JournalErrors().empty());
+  }
+  const TSendRecord sent = TSendJournal(journalDir.string()).RecentSends(1).at(0).Send;
+  const std::string copy = TSendJournal(journalDir.string()).CopiesFolder() + sent.Copy;
+  EXPECT_EQ(ReadFileBytes(copy), PluDatOf(list));
+  EXPECT_EQ(ReadFileBytes("PLUDAT"), PluDatOf(list));
+  EXPECT_EQ(fs::hard_link_count(dir / "PLUDAT"), 1u);
+  EXPECT_EQ(sent.PluDatSha256, Sha256Hex(PluDatOf(list)));
+  fs::remove_all(journalDir, error);
+}
+
+TEST_F(PluSendTest, AWriteCutShortPartWayLeavesPluDatAsItWasAndRecordsNothing) {
+  // The pieces are written beside the reading: an error there, many pieces in, still stops the
+  // send with the system's reason, whether the send checks the list itself or not.
+  SKIP_ON_WINDOWS("it has no file-size limit to cut a write short");
+  std::string csv;
+  for (int i = 0; i < 20000; ++i)
+    csv += std::to_string(i) + ",URUN " + std::to_string(i) + ",KG," + std::to_string(1000 + i) +
+           ",,1250,1,1\r\n";
+  WriteFileBytes(list, csv);
+  ASSERT_GT(PluDatOf(list).size(), 1000000u);
+  WriteFileBytes("PLUDAT", "old");
+  const std::optional<TCheckSummary> counts[] = {std::nullopt, TCheckSummary{}};
+  for (const auto& summary : counts) {
+    TPluSend send(Journal());
+    TOpenList open(list);
+    try {
+      const FileSizeLimit fullDisk(300000);
+      send.Send(open.List, open.Fields, Facts(list), summary);
+      ADD_FAILURE() << "no error; own check: " << !summary;
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(std::string(e.what()), "PLUDAT: Stream write error: " + SysErrorMessage(EFBIG));
+    }
+    EXPECT_EQ(ReadFileBytes("PLUDAT"), "old");
+    EXPECT_TRUE(Journal().Sends().empty());
+    EXPECT_TRUE(fs::is_empty(Journal().CopiesFolder())) << "own check: " << !summary;
+  }
+}

@@ -256,6 +256,10 @@ TSendRecord NewSendRecord(const TSendFacts& facts) {
   send.Time = LocalTimeNow();
   send.ListPath = facts.ListPath == "-" ? facts.ListPath : ExpandFileName(facts.ListPath);
   send.ListBytesFile = facts.ListBytesFile;
+  if (!facts.ListSha256.empty()) {
+    send.ListBytes = facts.ListBytes;
+    send.ListSha256 = facts.ListSha256;
+  }
   send.Plus = facts.Plus;
   send.Errors = facts.Errors;
   send.Warnings = facts.Warnings;
@@ -293,11 +297,14 @@ void TSendJournal::Append(const std::string& line) const {
     throw ESendJournalError(Says(TText::JournalCannotWrite, {path, SysErrorMessage(err)}));
 }
 
-TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id) : FName(kCopyPrefix + id) {
+TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id,
+                     const TSafeFileWriter* source)
+    : FName(kCopyPrefix + id) {
   try {
     journal.EnsureFolder();
     ForceDirectories(journal.CopiesFolder());
     FWriter = std::make_unique<TSafeFileWriter>(journal.CopiesFolder() + FName);
+    if (source && SameFileSystem(source->Target(), journal.CopiesFolder())) FSource = source;
   } catch (const std::exception& e) {
     FFailure = e.what();
   }
@@ -308,7 +315,7 @@ TSendCopy::~TSendCopy() = default;
 void TSendCopy::Write(std::string_view piece) {
   FSha.Update(piece);
   FBytes += piece.size();
-  if (!FWriter) return;
+  if (!FWriter || FSource) return;
   try {
     FWriter->Write(piece);
   } catch (const std::exception& e) {
@@ -318,8 +325,9 @@ void TSendCopy::Write(std::string_view piece) {
 }
 
 void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
-  DescribeFile(send.ListBytesFile.empty() ? send.ListPath : send.ListBytesFile, send.ListBytes,
-               send.ListSha256);
+  if (send.ListSha256.empty())
+    DescribeFile(send.ListBytesFile.empty() ? send.ListPath : send.ListBytesFile, send.ListBytes,
+                 send.ListSha256);
   send.PluDatBytes = static_cast<std::int64_t>(copy.FBytes);
   send.PluDatSha256 = DigestHex(copy.FSha.Final());
   send.Copy = copy.FWriter ? copy.FName : std::string();
@@ -335,7 +343,10 @@ void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
   // The record is in: the copy takes its place now, so that none is ever kept unrecorded.
   if (copy.FWriter) {
     try {
-      copy.FWriter->Commit();
+      if (copy.FSource)
+        copy.PlaceShared(CopiesFolder());
+      else
+        copy.FWriter->Commit();
     } catch (const std::exception& e) {
       copy.FFailure = e.what();
     }
@@ -344,6 +355,20 @@ void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
   PruneCopies(send.Id);
   if (!copy.FFailure.empty())
     throw ESendJournalError(Says(TText::JournalKeptNoCopy, {copy.FFailure}));
+}
+
+void TSendCopy::PlaceShared(const std::string& folder) {
+  // "PLUDAT" is complete and flushed: its bytes need not be written again.
+  if (FSource->ShareInto(*FWriter, false) == 0) {
+    FWriter->Commit();
+    return;
+  }
+  const std::string path = folder + FName;
+  if (FSource->LinkAs(path) == 0) return;  // the unnamed copy goes with its writer
+  if (const int err = FSource->ShareInto(*FWriter, true))
+    throw EFCreateError(
+        Format("Cannot create file \"%s\". %s", path.c_str(), SysErrorMessage(err).c_str()));
+  FWriter->Commit();
 }
 
 void TSendJournal::RecordEnding(TSendEnding ending) {

@@ -140,6 +140,10 @@ struct TSendFacts {
   std::string PluDatPath = "PLUDAT";  // made absolute
   std::string BatchFile{};            // FindBatchFile(kTransferBatchFile): "" when none
   std::string ListBytesFile{};        // see TSendRecord: for "-", the copy it was read from
+  // The list's size and digest when the face has them from its one reading of the list
+  // (TFixedFormatDataSet::SetDigestFile); RecordSend then reads nothing. -1 and "": not known.
+  std::int64_t ListBytes = -1;
+  std::string ListSha256{};
 };
 
 // A new send: a fresh Id, the local time now, the facts. Never raises.
@@ -150,20 +154,33 @@ TSendRecord NewSendRecord(const TSendFacts& facts);
 // raises: a copy that cannot be written is given up, its first failure kept for RecordSend to
 // say; the count and the digest go on. Until RecordSend puts it in place, the copy has no
 // name (or a temporary one that the next send removes, should this process be killed).
+//
+// Given source, the writer of that "PLUDAT", on the copies' file system, the pieces are only
+// counted and digested: RecordSend then keeps the copy without writing its bytes again, from
+// source's committed file: its bytes shared (a reflink) where the file system can, else a
+// second name of that very file (a hard link; "PLUDAT"'s next writer must then replace it,
+// TLinkedTarget::Replace, never write into it), else copied by the system. Elsewhere (another
+// file system, Windows) the copy is written from the pieces.
 class TSendCopy {
  public:
-  TSendCopy(const TSendJournal& journal, const std::string& id);
+  TSendCopy(const TSendJournal& journal, const std::string& id,
+            const TSafeFileWriter* source = nullptr);
   ~TSendCopy();
   TSendCopy(const TSendCopy&) = delete;
   TSendCopy& operator=(const TSendCopy&) = delete;
 
   void Write(std::string_view piece);
   std::uint64_t Bytes() const { return FBytes; }
+  // Whether the copy is to be kept from source's file rather than written from the pieces.
+  bool SharesSource() const { return FSource != nullptr; }
 
  private:
   friend class TSendJournal;
+  void PlaceShared(const std::string& folder);
+
   std::string FName;  // in the copies folder
   std::unique_ptr<TSafeFileWriter> FWriter;
+  const TSafeFileWriter* FSource = nullptr;  // set only when the copy is kept from it
   std::string FFailure;
   TSha256 FSha;
   std::uint64_t FBytes = 0;
@@ -184,13 +201,13 @@ class TSendJournal {
   std::string OldJournalPath() const;  // folder + kSendJournalOldFileName
 
   // Records send, whose "PLUDAT" went out as copy's pieces (copy made for send.Id); call it
-  // once "PLUDAT" is complete, before "gonder.bat" starts. Reads the list (ListBytesFile when
-  // given) for its size and digest (a list that cannot be read, or is no regular file, is
-  // recorded as unknown), takes "PLUDAT"'s from copy, appends the record, puts the copy in place
-  // and lets go of the copies past the bounds. send's sizes and digests are set even when it
-  // raises, and send.Id is what a later RecordEnding names. Raises ESendJournalError when the
-  // record cannot be appended (no copy is kept then: send.Copy is ""), or when it was but no
-  // copy could be kept.
+  // once "PLUDAT" is complete, before "gonder.bat" starts. Unless send holds the list's digest
+  // already (ListSha256), reads the list (ListBytesFile when given) for its size and digest (a list
+  // that cannot be read, or is no regular file, is recorded as unknown), takes "PLUDAT"'s from
+  // copy, appends the record, puts the copy in place and lets go of the copies past the bounds.
+  // send's sizes and digests are set even when it raises, and send.Id is what a later RecordEnding
+  // names. Raises ESendJournalError when the record cannot be appended (no copy is kept then:
+  // send.Copy is ""), or when it was but no copy could be kept.
   void RecordSend(TSendRecord& send, TSendCopy& copy);
 
   // Appends ending (its Time set to now; Output cut to its last kEndingOutputLines lines and

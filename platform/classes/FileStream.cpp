@@ -1,5 +1,6 @@
 #include "platform/classes/FileStream.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -63,7 +64,7 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
   return std::string(block.Data(), block.Size());
 }
 
-TSafeFileWriter::TSafeFileWriter(const std::string& path) : FName(path) {
+TSafeFileWriter::TSafeFileWriter(const std::string& path, TLinkedTarget linked) : FName(path) {
   const std::string fullPath = ExpandFileName(path);
   if (const int err = ResolveTarget(fullPath, FTarget)) RaiseCreate(fullPath, err);
   const TSysFileFacts facts = InspectTarget(FTarget);
@@ -75,7 +76,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : FName(path) {
   for (const std::string& name : NamesIn(dir))
     if (IsTempFileName(name, base)) RemoveUnusedTemp(dir + name);
 
-  if (facts.Exists && facts.LinkCount > 1) {
+  if (facts.Exists && facts.LinkCount > 1 && linked == TLinkedTarget::WriteInPlace) {
     OpenInPlace();
     return;
   }
@@ -140,8 +141,22 @@ void TSafeFileWriter::Commit() {
       RaiseCreate(FTarget, err);
   }
   FCommitted = true;
-  // The flush above has reported any error that a close could; the file is in place by now.
-  FFile.Close();
+  // The flush above has reported any error that a close could; the file is in place by now and
+  // stays open (the destructor closes it) for ShareInto and LinkAs.
+}
+
+int TSafeFileWriter::ShareInto(TSafeFileWriter& copy, bool copyElse) const {
+  if (!FCommitted || copy.FInPlace || copy.FCommitted || !copy.FBuffer.empty()) return EINVAL;
+  int err = FFile.CloneInto(copy.FFile);
+  if (err != 0 && copyElse) err = FFile.CopyInto(copy.FFile);
+  return err;
+}
+
+int TSafeFileWriter::LinkAs(const std::string& path) const {
+  // A file written in place is one whose next write is in place too: the second name would
+  // change with it.
+  if (!FCommitted || FInPlace) return EINVAL;
+  return FFile.LinkAs(path);
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {

@@ -96,10 +96,10 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes = kAny
 //
 // The target is written in place instead (emptied when the first bytes go out, at the latest
 // at Commit(), then written and flushed) when it has several names (hard links), which a
-// replace would split, or when it may be written but no temporary file can be made beside it
-// or given its permission bits for want of the right (a directory the user may not write). A
-// failure after the emptying then leaves it short: what it held is lost. A failure before
-// then leaves it as it was.
+// replace would split (unless the writer is made with TLinkedTarget::Replace), or when it may be
+// written but no temporary file can be made beside it or given its permission bits for want of the
+// right (a directory the user may not write). A failure after the emptying then leaves it short:
+// what it held is lost. A failure before then leaves it as it was.
 //
 // On Windows the new file takes its folder's rights (there are no bits to keep), links are
 // followed only where the system shows them as such, and a target that another program holds
@@ -113,9 +113,19 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes = kAny
 // other than a regular file, such as a device or a named pipe, also through a link: it is
 // never replaced) and EWriteError, naming the file as path gives it, when a write or a flush is
 // cut short (a full disk).
+//
+// After Commit() the file stays open until the writer goes, so that its bytes can be given to
+// another file without being written again (ShareInto, LinkAs).
+//
+// What a target with several names gets: written in place, so that every name shows the new
+// bytes (the default), or replaced like any other, its other names keeping the old bytes (a
+// file whose other name is a copy kept of it, which must never change: LinkAs makes such).
+enum class TLinkedTarget { WriteInPlace, Replace };
+
 class TSafeFileWriter {
  public:
-  explicit TSafeFileWriter(const std::string& path);
+  explicit TSafeFileWriter(const std::string& path,
+                           TLinkedTarget linked = TLinkedTarget::WriteInPlace);
   TSafeFileWriter(const TSafeFileWriter&) = delete;
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
   ~TSafeFileWriter();
@@ -124,6 +134,21 @@ class TSafeFileWriter {
   void Write(std::string_view bytes);
   // Writes what is buffered, flushes it to the disk and puts the file in place.
   void Commit();
+
+  // The file being written, links followed (full path).
+  const std::string& Target() const { return FTarget; }
+
+  // After Commit: gives copy, a writer that has been given nothing yet, this file's bytes
+  // without writing them again: shared where the file system can (a reflink), else, when
+  // copyElse, copied by the system. copy's Commit then puts it in place. Returns 0, or the
+  // system's error with copy still empty (on Windows always).
+  int ShareInto(TSafeFileWriter& copy, bool copyElse) const;
+  // After Commit: one more name for the file written, path (which must not exist), by a hard
+  // link, lasting once this returns. Returns 0, or the system's error (across file systems, on
+  // one without hard links, on Windows; EINVAL for a file written in place, whose next write
+  // would be in place too). The file then has two names: its next writer must be
+  // made with TLinkedTarget::Replace, or it writes into what both names show.
+  int LinkAs(const std::string& path) const;
 
  private:
   void OpenInPlace();

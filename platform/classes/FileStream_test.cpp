@@ -184,6 +184,82 @@ TEST_F(FileStreamTest, WritesInPlaceWhereAReplaceWouldLoseSomething) {
   }
 }
 
+TEST_F(FileStreamTest, ATargetWithSeveralNamesIsReplacedWhenItsOtherNamesMustKeepTheirBytes) {
+  // Written in place every name shows the new bytes; replaced, the other name keeps the old
+  // ones (a copy kept of the file must never change with it).
+  const struct Case {
+    TLinkedTarget linked;
+    const char* other;
+    bool sameFile;
+  } cases[] = {{TLinkedTarget::WriteInPlace, "new", true}, {TLinkedTarget::Replace, "old", false}};
+  for (const Case& c : cases) {
+    const auto target = dir / "PLUDAT";
+    std::ofstream(target) << "old";
+    fs::create_hard_link(target, dir / "kept");
+    {
+      TSafeFileWriter writer(target.string(), c.linked);
+      writer.Write("new");
+      writer.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(target.string()), "new") << c.other;
+    EXPECT_EQ(ReadFileBytes((dir / "kept").string()), c.other);
+    EXPECT_EQ(FileIdOf(target) == FileIdOf(dir / "kept"), c.sameFile) << c.other;
+    EXPECT_EQ(FilesIn(), 2) << c.other;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}
+
+TEST_F(FileStreamTest, ACommittedFileGivesItsBytesToAnotherWithoutWritingThemAgain) {
+  SKIP_ON_WINDOWS("Windows keeps a second write: no reflink or hard link is made there");
+  const auto target = dir / "PLUDAT";
+  const auto copies = dir / "copies";
+  fs::create_directories(copies);
+  const std::string bytes(300000, 'x');
+  TSafeFileWriter writer(target.string());
+  writer.Write(bytes);
+  // Nothing to give before the file is complete.
+  EXPECT_NE(writer.LinkAs((copies / "early").string()), 0);
+  writer.Commit();
+  EXPECT_TRUE(SameFileSystem(writer.Target(), copies.string() + "/"));
+
+  // A second name of the very file, which must not exist yet.
+  EXPECT_EQ(writer.LinkAs((copies / "linked").string()), 0);
+  EXPECT_EQ(ReadFileBytes((copies / "linked").string()), bytes);
+  EXPECT_EQ(FileIdOf(copies / "linked"), FileIdOf(target));
+  EXPECT_EQ(writer.LinkAs((copies / "linked").string()), EEXIST);
+
+  // Shared where the file system can (ext4 cannot: the copy stays empty and writable), and
+  // copied by the system else; either way a file of its own.
+  {
+    TSafeFileWriter copy((copies / "cloned").string());
+    const int err = writer.ShareInto(copy, false);
+    if (err != 0) copy.Write("written");
+    copy.Commit();
+    EXPECT_EQ(ReadFileBytes((copies / "cloned").string()), err == 0 ? bytes : "written");
+  }
+  {
+    TSafeFileWriter copy((copies / "copied").string());
+    EXPECT_EQ(writer.ShareInto(copy, true), 0);
+    copy.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes((copies / "copied").string()), bytes);
+  EXPECT_NE(FileIdOf(copies / "copied"), FileIdOf(target));
+}
+
+TEST_F(FileStreamTest, AFileWrittenInPlaceIsNeverGivenASecondName) {
+  // Its next write would be in place too, and change the second name with it.
+  SKIP_ON_WINDOWS("Windows makes no hard link here");
+  const auto target = dir / "PLUDAT";
+  std::ofstream(target) << "old";
+  fs::create_hard_link(target, dir / "other");
+  TSafeFileWriter writer(target.string());
+  writer.Write("new");
+  writer.Commit();
+  EXPECT_EQ(writer.LinkAs((dir / "kept").string()), EINVAL);
+  EXPECT_FALSE(fs::exists(dir / "kept"));
+}
+
 TEST_F(FileStreamTest, AFileThatMayNotBeWrittenIsRefusedWhereverItLies) {
   SKIP_ON_WINDOWS("a folder's read-only mark does not stop writes, and there is no root to drop");
   const auto target = dir / "list.csv";

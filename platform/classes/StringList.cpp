@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/ByteScan.h"
 #include "platform/sysutils/OrderedWork.h"
+#include "platform/sysutils/Sha256.h"
 #include "platform/sysutils/StrUtils.h"
 
 void TStringList::Check(int i, bool allowEnd) const {
@@ -289,9 +292,25 @@ std::string TStringList::Text() const {
 }
 
 bool TStringList::LoadFromFile(const std::string& path) {
+  FLoadedBytes = -1;
+  FLoadedSha256.clear();
   TFileBlock bytes = ReadFileBlock(path);
   const std::size_t size = bytes.Size();
-  return SetBlock(std::shared_ptr<const char>(bytes.Release(), std::free), size);
+  const std::shared_ptr<const char> block(bytes.Release(), std::free);
+  if (!FDigestLoads) return SetBlock(block, size);
+  // The digest runs beside the finding of the lines, which only reads the block too; the
+  // future's end waits for it however SetBlock ends, and the block lives until then.
+  const auto take = [block, size] { return Sha256Hex(std::string_view(block.get(), size)); };
+  std::future<std::string> digest;
+  try {
+    digest = std::async(std::launch::async, take);
+  } catch (const std::system_error&) {
+    digest = std::async(std::launch::deferred, take);  // no thread to be had: after the lines
+  }
+  const bool cut = SetBlock(block, size);
+  FLoadedSha256 = digest.get();
+  FLoadedBytes = static_cast<std::int64_t>(size);
+  return cut;
 }
 
 void TStringList::SaveToFile(const std::string& path) const {

@@ -73,6 +73,14 @@ class TStringList {
 
   // Loads the file's bytes as SetText does, with its answer. Raises EFOpenError.
   bool LoadFromFile(const std::string& path);
+  // When set, LoadFromFile also takes the size and SHA-256 of every byte it read (those after
+  // a NUL too), so that a caller who must say what the file held need not read it again. Off
+  // by default, when a load costs nothing more.
+  void SetDigestLoads(bool value) { FDigestLoads = value; }
+  // The last LoadFromFile's, with SetDigestLoads set: its bytes and their digest (64 hex
+  // digits); -1 and "" when not taken.
+  std::int64_t LoadedBytes() const { return FLoadedBytes; }
+  const std::string& LoadedSha256() const { return FLoadedSha256; }
 
   // Where the NUL that ended the text of the last SetText or LoadFromFile stands: the line it
   // is in (1-based; a NUL that starts a line is in a line of its own, after Count()'s) and how
@@ -111,4 +119,7 @@ class TStringList {
   std::vector<std::string> FSide;
   std::vector<std::uint64_t> FFreeSide;  // slots of FSide that no line uses any more
   TNulEnd FNulEnd;
+  bool FDigestLoads = false;
+  std::int64_t FLoadedBytes = -1;
+  std::string FLoadedSha256;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/classes/FileStream.h"
 #include "platform/classes/TestFiles.h"
+#include "platform/sysutils/Sha256.h"
 
 namespace {
 
@@ -218,6 +219,26 @@ TEST(StringList, SavesWithCrLfAfterEveryLineAndLoadsBack) {
   EXPECT_EQ(Lines(back), Lines(list));
   TStringList().SaveToFile(path.string());
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST(StringList, ALoadDigestsEveryByteItReadOnlyWhenAsked) {
+  // The bytes after a NUL are not in the list, but they are in the file the digest describes.
+  const TempDir dir;
+  const std::string bytes = std::string("1,ELMA\r\n2,ARMUT", 17) + '\0' + "after\r\n";
+  const std::string path = dir.Write("list.csv", bytes);
+  TStringList list;
+  list.LoadFromFile(path);
+  EXPECT_EQ(list.LoadedBytes(), -1);
+  EXPECT_EQ(list.LoadedSha256(), "");
+  list.SetDigestLoads(true);
+  list.LoadFromFile(path);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.LoadedBytes(), static_cast<std::int64_t>(bytes.size()));
+  EXPECT_EQ(list.LoadedSha256(), Sha256Hex(bytes));
+  // A load that fails leaves no digest of the file before it behind.
+  EXPECT_THROW(list.LoadFromFile(dir.Path("missing.csv")), EFOpenError);
+  EXPECT_EQ(list.LoadedBytes(), -1);
+  EXPECT_EQ(list.LoadedSha256(), "");
 }
 
 TEST(StringList, CommaTextSplitsIntoItems) {

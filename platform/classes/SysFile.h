@@ -51,6 +51,19 @@ class TSysFile {
   // a fresh name from nextName, as a name cannot be linked over an existing file), then flushes
   // the directory so that the new name survives a power cut. Still open afterwards.
   int MoveOver(const std::string& target, const TTempNamer& nextName);
+  // For a complete file (flushed, put in place), ways to give its bytes to another file without
+  // writing them a second time. to is an empty file just made by CreateTemp; its own flush and
+  // MoveOver then put it in place. On failure nothing has changed (to is still empty).
+  // CloneInto: the bytes shared, not copied (a reflink, Linux's FICLONE): an error where the
+  // file system has no such sharing (ext4), across file systems, and on Windows.
+  int CloneInto(TSysFile& to) const;
+  // CopyInto: copied by the system (copy_file_range), not through this process; the file is
+  // opened again for reading by its descriptor, never by its name. An error on Windows.
+  int CopyInto(TSysFile& to) const;
+  // One more name for this very file: a hard link at path (which must not exist: EEXIST), the
+  // directory then flushed so that the name lasts. An error across file systems, on one without
+  // hard links, and on Windows.
+  int LinkAs(const std::string& path) const;
   int Close();
   // Closes the file and removes the temporary file's name, if it has one. For failures.
   void Discard() noexcept;
@@ -82,6 +95,11 @@ int ReadFileInPieces(const std::string& path, std::size_t pieceSize,
 // for a chain of links that does not end.
 int ResolveTarget(const std::string& fullPath, std::string& target);
 TSysFileFacts InspectTarget(const std::string& target);
+// Whether the directories of a and b (ExtractFilePath's: a folder is given with its last
+// separator) lie on one file system, so that a file in one may
+// share its bytes with a file in the other (TSysFile::CloneInto, LinkAs). False when it cannot
+// be told, and on Windows.
+bool SameFileSystem(const std::string& a, const std::string& b);
 // Whether error means that the process lacks the right (as against a full or failed disk).
 bool IsPermissionError(int error);
 // The names in a directory; none when it cannot be read.

@@ -1,8 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -257,6 +261,62 @@ int TSysFile::MoveOver(const std::string& target, const TTempNamer& nextName) {
   if (::rename(FTempPath.c_str(), target.c_str()) != 0) return errno;
   FTempPath.clear();
   return FlushDirectory(dir);
+}
+
+// The file was opened for writing only; its descriptor's entry opens it again to read (never
+// its name, which another process may have replaced). A descriptor, or -1 with errno set.
+namespace {
+int ReopenForReading(std::intptr_t handle) {
+  const std::string self = "/proc/self/fd/" + std::to_string(Fd(handle));
+  return ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+}
+}  // namespace
+
+int TSysFile::CloneInto(TSysFile& to) const {
+#ifdef FICLONE
+  // The clone's source must be open for reading.
+  const int from = ReopenForReading(FHandle);
+  if (from < 0) return errno;
+  const int err = ErrorOr0(::ioctl(Fd(to.FHandle), FICLONE, from));
+  ::close(from);
+  return err;
+#else
+  (void)to;
+  return EOPNOTSUPP;
+#endif
+}
+
+int TSysFile::CopyInto(TSysFile& to) const {
+  const int from = ReopenForReading(FHandle);
+  if (from < 0) return errno;
+  int err = 0;
+  for (;;) {
+    const ssize_t n =
+        ::copy_file_range(from, nullptr, Fd(to.FHandle), nullptr, std::size_t{1} << 30, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+  }
+  ::close(from);
+  if (err != 0 && ::ftruncate(Fd(to.FHandle), 0) == 0) ::lseek(Fd(to.FHandle), 0, SEEK_SET);
+  return err;
+}
+
+int TSysFile::LinkAs(const std::string& path) const {
+  const std::string self = "/proc/self/fd/" + std::to_string(Fd(FHandle));
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int err = errno;
+    // Without /proc only a privileged process may link a descriptor.
+    if (err != ENOENT || ::linkat(Fd(FHandle), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) != 0)
+      return err;
+  }
+  return FlushDirectory(DirectoryOf(path));
+}
+
+bool SameFileSystem(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(DirectoryOf(a).c_str(), &sa) == 0 && ::stat(DirectoryOf(b).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev;
 }
 
 int TSysFile::Close() {

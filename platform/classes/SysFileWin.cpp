@@ -204,6 +204,12 @@ int TSysFile::MoveOver(const std::string& target, const TTempNamer&) {
   return 0;
 }
 
+// Windows keeps a second write: ReFS's block cloning and hard links are not used here.
+int TSysFile::CloneInto(TSysFile&) const { return ERROR_NOT_SUPPORTED; }
+int TSysFile::CopyInto(TSysFile&) const { return ERROR_NOT_SUPPORTED; }
+int TSysFile::LinkAs(const std::string&) const { return ERROR_NOT_SUPPORTED; }
+bool SameFileSystem(const std::string&, const std::string&) { return false; }
+
 int TSysFile::Close() {
   const HANDLE file = Handle(FHandle);
   FHandle = -1;
