@@ -61,9 +61,13 @@ constexpr TKindRow kKindRows[] = {
     {K::EmptyName, false, "empty name", "an empty name"},
     {K::LongName, false, "name longer than 17 bytes",
      "a name longer than 17 bytes (the scale gets the first 17)"},
-    // Non-ASCII UTF-8.
+    // Non-ASCII UTF-8, sent as it stands.
     {K::Utf8Name, false, "UTF-8 name",
-     "a name in non-ASCII UTF-8 (the scales take single-byte text)"},
+     "a name in non-ASCII UTF-8 (the scales take single-byte text; Kodlama=windows-1254 in "
+     "Ayarlar.ini, or --encoding windows-1254, converts it)"},
+    // With the text converted to Windows-1254, what the code page cannot carry.
+    {K::UnmappedCharacter, false, "character with no Windows-1254 form",
+     "with Windows-1254, a name character that it has no form for (the scale gets \"?\")"},
 };
 
 // Every kind has one row, and the first row of each rule's words says them.
@@ -205,19 +209,35 @@ void CheckPrice(std::string_view price, const TFound& found) {
           "price " + Quoted(price) + " is zero: the scale would sell it for nothing");
 }
 
-void CheckName(std::string_view name, const TFound& found) {
+// The name as the scale gets it: its bytes in encoding, cut to 17.
+void CheckName(std::string_view name, TTextEncoding encoding, const TFound& found) {
   if (HasTab(name))
     found(TFindingKind::TabInValue, "TAB inside the name " + Quoted(name) + " splits its item");
+  std::string converted;
+  std::size_t unmapped = 0;
+  const std::string_view sent = EncodedText(encoding, name, converted, &unmapped);
+  const bool toWindows1254 = sent.data() != name.data();
+  // What the scale shows: the converted bytes are Windows-1254 whatever they look like.
+  const auto sentShown = [&] {
+    const std::string_view cut = sent.substr(0, kPluNameLength);
+    return toWindows1254 ? "\"" + TerminalText(Windows1254ToUtf8(cut)) + "\"" : Quoted(cut);
+  };
   if (name.empty())
     found(TFindingKind::EmptyName, "no name: the scale gets 17 blanks");
-  else if (name.size() > kPluNameLength)
-    found(TFindingKind::LongName, "name " + Quoted(name) +
-                                      " is longer than 17 bytes: the scale gets " +
-                                      Quoted(name.substr(0, kPluNameLength)));
-  if (IsUtf8NonAscii(name))
+  else if (sent.size() > kPluNameLength)
+    found(TFindingKind::LongName,
+          "name " + Quoted(name) + " is longer than 17 bytes: the scale gets " + sentShown());
+  if (!toWindows1254 && IsUtf8NonAscii(name))
     found(TFindingKind::Utf8Name, "name " + Quoted(name) +
                                       " is UTF-8: the scales take single-byte text and show "
-                                      "it garbled");
+                                      "it garbled; Kodlama=windows-1254 in Ayarlar.ini "
+                                      "(kelvaro-cli config encoding windows-1254) sends it in "
+                                      "their code page");
+  if (unmapped > 0)
+    found(TFindingKind::UnmappedCharacter,
+          "name " + Quoted(name) + " has " + std::to_string(unmapped) +
+              (unmapped == 1 ? " character" : " characters") +
+              " with no Windows-1254 form: the scale gets " + sentShown());
 }
 
 std::string Counted(int n, const char* one, const char* many) {
@@ -250,7 +270,7 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
-TRecordFindings ExamineRecord(const TPluRecordValues& record) {
+TRecordFindings ExamineRecord(const TPluRecordValues& record, TTextEncoding encoding) {
   TRecordFindings examined;
   using TShape = TRecordFindings::TShape;
   if (record.FieldCount == 0) {
@@ -270,14 +290,14 @@ TRecordFindings ExamineRecord(const TPluRecordValues& record) {
   examined.RepeatAt = examined.Found.size();
   CheckPrice(record.Price, found);
   CheckWholeNumber(record.Flag, "flag", TFindingKind::FlagNotWhole, found);
-  CheckName(record.Name, found);
+  CheckName(record.Name, encoding, found);
   return examined;
 }
 
 // --- The checker ------------------------------------------------------------------------------
 
-TPluChecker::TPluChecker(std::function<void(const TFinding&)> report)
-    : FReport(std::move(report)) {}
+TPluChecker::TPluChecker(std::function<void(const TFinding&)> report, TTextEncoding encoding)
+    : FReport(std::move(report)), FEncoding(encoding) {}
 
 void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
   ++FSummary.ByKind[static_cast<std::size_t>(kind)];
@@ -346,8 +366,9 @@ TCheckSummary TPluChecker::Finish() {
 // --- The walk ---------------------------------------------------------------------------------
 
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report) {
-  TPluChecker checker(report);
+                           const std::function<void(const TFinding&)>& report,
+                           TTextEncoding encoding) {
+  TPluChecker checker(report, encoding);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
   // The records are read (split) ahead on a few threads where the list allows, and the rules of
   // each record alone run there too (ExamineRecord); what needs the records before runs here,
@@ -356,7 +377,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
   ReadRecords<std::vector<TExamined>>(
       list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
       kFieldsUpToFlag, {},
-      [](const TReadRecord& r, std::vector<TExamined>& chunk) {
+      [encoding](const TReadRecord& r, std::vector<TExamined>& chunk) {
         TPluRecordValues& record = chunk.emplace_back().first;
         record.Line = r.RecNo;  // the record id: the line's number in the file
         record.FieldCount = r.FieldCount;
@@ -367,7 +388,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
           record.Price = TrimView(r.Values[3]);
           record.Flag = TrimView(r.Values[4]);
         }
-        chunk.back().second = ExamineRecord(record);
+        chunk.back().second = ExamineRecord(record, encoding);
       },
       [&](std::vector<TExamined>& chunk) {
         for (const auto& [record, examined] : chunk) checker.Check(record, examined);

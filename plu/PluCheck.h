@@ -1,6 +1,7 @@
 // The check of a PLU list before it goes to the scales: what "PLUDAT" would carry wrongly,
 // found on the values exactly as the export reads them (the same dataset settings, trimmed
-// of the codes 0 to 32 at both ends).
+// of the codes 0 to 32 at both ends, and in the encoding the export writes them in: with
+// Windows-1254 a name's length is that of its Windows-1254 form).
 //
 // Errors are what the scales would take wrongly or not at all; warnings are what they take,
 // but not as the operator probably meant. Each kind of finding has one row in PluCheck.cpp's
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sysutils/CodePage.h"
 #include "plu/CodeSet.h"
 #include "plu/PluList.h"
 
@@ -37,6 +39,7 @@ enum class TFindingKind {
   SemicolonSeparated,
   NoPlu,
   NulByte,
+  UnmappedCharacter,
   // Not a kind: how many there are. A new kind goes above, with its row in the kind table.
   Count
 };
@@ -84,14 +87,18 @@ struct TRecordFindings {
   std::vector<std::pair<TFindingKind, std::string>> Found;
   std::size_t RepeatAt = 0;
 };
-TRecordFindings ExamineRecord(const TPluRecordValues& record);
+// encoding: the one "PLUDAT" is written in (WritePluDat).
+TRecordFindings ExamineRecord(const TPluRecordValues& record,
+                              TTextEncoding encoding = TTextEncoding::Bytes);
 
 // The rules, fed one record at a time in the file's order, whoever reads the records. Each
 // finding goes to report as it is found, in line order; the findings on the whole list come
 // last, from Finish.
 class TPluChecker {
  public:
-  explicit TPluChecker(std::function<void(const TFinding&)> report);
+  // encoding: the one "PLUDAT" is written in, for Check(record).
+  explicit TPluChecker(std::function<void(const TFinding&)> report,
+                       TTextEncoding encoding = TTextEncoding::Bytes);
   TPluChecker(const TPluChecker&) = delete;
   TPluChecker& operator=(const TPluChecker&) = delete;
 
@@ -100,7 +107,7 @@ class TPluChecker {
   // The rules of one record. REQUIRES: record.Line above the line of every record before it;
   // examined is ExamineRecord(record).
   void Check(const TPluRecordValues& record, const TRecordFindings& examined);
-  void Check(const TPluRecordValues& record) { Check(record, ExamineRecord(record)); }
+  void Check(const TPluRecordValues& record) { Check(record, ExamineRecord(record, FEncoding)); }
   // The rule of the text's end: a NUL byte that cut it (TFixedFormatDataSet::NulEnd; a line of
   // 0: none). REQUIRES: after every Check.
   void CheckTextEnd(const TStringList::TNulEnd& nul);
@@ -111,19 +118,21 @@ class TPluChecker {
   void Found(int line, TFindingKind kind, std::string text);
 
   const std::function<void(const TFinding&)> FReport;
+  const TTextEncoding FEncoding;
   TCheckSummary FSummary;
   TCodeSet FCodes;
   bool FSemicolonsSaid = false;
 };
 
 // Walks every record of list once, from the first, through a TPluChecker, and hands each
-// finding to report, in line order. The walk runs with list's controls disabled and leaves it
-// on its last record.
+// finding to report, in line order, for a "PLUDAT" written in encoding. The walk runs with
+// list's controls disabled and leaves it on its last record.
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
 // Raises whatever the dataset raises during the walk.
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report);
+                           const std::function<void(const TFinding&)>& report,
+                           TTextEncoding encoding = TTextEncoding::Bytes);
 
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.

@@ -1,6 +1,7 @@
 #include "plu/PluExport.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/classes/FileStream.h"
 #include "platform/db/DataSet.h"
@@ -38,6 +39,10 @@ class TChunkLines {
   }
   std::string_view View() const { return {FBytes.data(), FUsed}; }
   void Clear() { FUsed = 0; }
+
+  // Where a record's values are converted to (EncodedText), one per value: a record's lines
+  // are made before the next record is taken.
+  std::array<std::string, 4> Converted;
 
  private:
   std::string FBytes;
@@ -81,7 +86,7 @@ void AppendNameLine(std::string& out, std::string_view code, std::string_view na
 }
 
 void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put,
-                const TRecordReadOptions& options) {
+                const TRecordReadOptions& options, TTextEncoding encoding) {
   if (!dataSet.Active()) return;
   const std::vector<const TField*> fields = {
       &dataSet.FieldByName(PluFieldName(TPluRole::Name)),
@@ -91,12 +96,16 @@ void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view pie
   };
   ReadRecords<TChunkLines>(
       dataSet, fields, 0, options,
-      [](const TReadRecord& record, TChunkLines& lines) {
+      [encoding](const TReadRecord& record, TChunkLines& lines) {
+        // Trimmed, then converted: the blanks around a value are ASCII either way.
+        const auto value = [&](std::size_t i) {
+          return EncodedText(encoding, TrimView(record.Values[i]), lines.Converted[i]);
+        };
         // The record does not change during the walk, so the code is read once for its three
         // uses.
-        const std::string_view code = TrimView(record.Values[1]);
-        PutPriceLine(lines, code, TrimView(record.Values[2]), TrimView(record.Values[3]));
-        PutNameLine(lines, code, TrimView(record.Values[0]));
+        const std::string_view code = value(1);
+        PutPriceLine(lines, code, value(2), value(3));
+        PutNameLine(lines, code, value(0));
       },
       [&](TChunkLines& lines) {
         put(lines.View());
@@ -105,10 +114,11 @@ void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view pie
 }
 
 void WritePluDat(TDataSet& dataSet, const std::string& fileName,
-                 const TRecordReadOptions& options) {
+                 const TRecordReadOptions& options, TTextEncoding encoding) {
   // Streamed: each chunk's lines go out once made, in order, so the export holds a few chunks
   // at a time, not the whole file; the writer makes it appear only once complete.
   TSafeFileWriter writer(fileName);
-  MakePluDat(dataSet, [&writer](std::string_view piece) { writer.Write(piece); }, options);
+  MakePluDat(
+      dataSet, [&writer](std::string_view piece) { writer.Write(piece); }, options, encoding);
   writer.Commit();
 }

@@ -46,7 +46,8 @@ const TLineFindings::TLine* TLineFindings::PriorBefore(int line) const {
 }
 
 TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
-                                 TLineFindings& findings) {
+                                 TLineFindings& findings, TTextEncoding encoding) {
   findings.Clear();
-  return CheckPluList(list, fields, [&](const TFinding& finding) { findings.Add(finding); });
+  return CheckPluList(
+      list, fields, [&](const TFinding& finding) { findings.Add(finding); }, encoding);
 }

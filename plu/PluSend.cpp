@@ -52,18 +52,19 @@ std::optional<TSendEnding> SendEndingOf(const std::string& id, const TLaunchRepo
   return TSendEnding{id, "", status, std::move(output)};
 }
 
-void ExportPluDat(TDataSet& list, const std::string& path) {
+void ExportPluDat(TDataSet& list, const std::string& path, TTextEncoding encoding) {
   TLaunchLock lock;
   TakeSendLock(lock, path, "");
-  WritePluDat(list, path);
+  WritePluDat(list, path, {}, encoding);
 }
 
 TPluSend::TPluSend(TSendJournal journal) : FJournal(std::move(journal)) {}
 
 TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
-                             const std::optional<TCheckSummary>& summary) {
+                             const std::optional<TCheckSummary>& summary,
+                             TTextEncoding encoding) {
   const TCheckSummary counts =
-      summary ? *summary : CheckPluList(list, fields, [](const TFinding&) {});
+      summary ? *summary : CheckPluList(list, fields, [](const TFinding&) {}, encoding);
   facts.Plus = counts.Plus;
   facts.Errors = counts.Errors();
   facts.Warnings = counts.Warnings();
@@ -77,10 +78,13 @@ TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TS
     TSendCopy copy(FJournal, send.Id);
     // By the name the face gave: a failed write names the file as the operator knows it.
     TSafeFileWriter writer(facts.PluDatPath);
-    MakePluDat(list, [&](std::string_view piece) {
-      writer.Write(piece);
-      copy.Write(piece);
-    });
+    MakePluDat(
+        list,
+        [&](std::string_view piece) {
+          writer.Write(piece);
+          copy.Write(piece);
+        },
+        {}, encoding);
     writer.Commit();
     FSend = send;
     try {
