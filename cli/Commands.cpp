@@ -53,6 +53,11 @@ int Guarded(std::ostream& err, Body body, std::optional<int> status = {}) {
   }
 }
 
+// The encoding given on the command line, else the configured one.
+TTextEncoding EncodingOf(const TEncodingArgument& given) {
+  return given ? *given : ReadEncoding(SettingsFilePath());
+}
+
 // The list named on the command line, else the configured one, looked for as the window's
 // reload does (a relative path from the current directory).
 TListSource ResolveList(const TListArgument& list) {
@@ -107,12 +112,15 @@ class TBlockWriter {
 // Checks the open list and writes to out the findings that limits let through, the kinds
 // they held back, and the summary (when summaryAlways, or when anything was found).
 TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::ostream& to,
-                          bool summaryAlways) {
+                          bool summaryAlways, TTextEncoding encoding) {
   TFindingFilter filter(limits);
   TBlockWriter out(to);
-  const TCheckSummary summary = CheckPluList(open.List, open.Fields, [&](const TFinding& f) {
-    if (filter.Shows(f)) out.Add(FindingLine(f) + '\n');
-  });
+  const TCheckSummary summary = CheckPluList(
+      open.List, open.Fields,
+      [&](const TFinding& f) {
+        if (filter.Shows(f)) out.Add(FindingLine(f) + '\n');
+      },
+      encoding);
   for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
   if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
     out.Add(SummaryLine(summary) + '\n');
@@ -146,12 +154,13 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
   return Guarded(io.Err, [&] {
     TPluSend transfer;
     TLaunchResult started = TLaunchResult::NotFound;
+    const TTextEncoding encoding = EncodingOf(options.Encoding);
     {
       TOpenList open(io, list);
       std::optional<TCheckSummary> summary;
       if (options.Check) {
         // The list as read once: what is checked is what goes out.
-        summary = ReportCheck(open, options.Limits, io.Err, false);
+        summary = ReportCheck(open, options.Limits, io.Err, false, encoding);
         if (summary->Errors() > 0)
           return Fail(io.Err, "the list has errors: PLUDAT is not written", kExitListErrors);
       }
@@ -162,7 +171,7 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
         if (nul) io.Err << "kelvaro-cli: " << FindingLine(*nul) << '\n';
       };
       if (!options.Send) {
-        ExportPluDat(open.List);
+        ExportPluDat(open.List, "PLUDAT", encoding);
         sayNul();
         return kExitOk;
       }
@@ -171,7 +180,7 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
       TSendFacts facts;
       facts.ListPath = open.JournalName();
       facts.ListBytesFile = open.File.FileName();
-      started = transfer.Send(open.List, open.Fields, facts, summary);
+      started = transfer.Send(open.List, open.Fields, facts, summary, encoding);
       sayNul();
     }
     const std::size_t reported = ReportJournalErrors(io.Err, transfer, 0);
@@ -190,14 +199,16 @@ int HistoryCommand(const TCliIo& io, std::size_t count) {
   });
 }
 
-int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
+int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
+                const TEncodingArgument& encoding) {
   return Guarded(io.Err, [&] {
+    const TTextEncoding as = EncodingOf(encoding);
     // The journal first: when it cannot say what was sent, the list need not be read.
     const std::optional<TSentPluDat> last = TSendJournal().LastSent();
     std::string next;
     {
       TOpenList open(io, list);
-      next = PluDatOfList(open.List);
+      next = PluDatOfList(open.List, as);
     }
     const std::vector<TPluChange> changes = DiffPluDat(last ? last->Bytes : "", next);
     TBlockWriter out(io.Out);
@@ -220,10 +231,12 @@ int ShowCommand(const TCliIo& io, const TListArgument& list) {
   });
 }
 
-int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits) {
+int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits,
+                 const TEncodingArgument& encoding) {
   return Guarded(io.Err, [&] {
+    const TTextEncoding as = EncodingOf(encoding);
     TOpenList open(io, list);
-    const TCheckSummary summary = ReportCheck(open, limits, io.Out, true);
+    const TCheckSummary summary = ReportCheck(open, limits, io.Out, true, as);
     if (summary.Errors() > 0) return kExitListErrors;
     return summary.Warnings() > 0 ? kExitWarnings : kExitOk;
   });
@@ -246,6 +259,23 @@ int SetConfigCommand(const TCliIo& io, const std::string& csvPath) {
       io.Err,
       [&] {
         WriteCsvPath(SettingsFilePath(), csvPath);
+        return kExitOk;
+      },
+      kExitCannotWrite);
+}
+
+int ShowEncodingCommand(const TCliIo& io) {
+  return Guarded(io.Err, [&] {
+    io.Out << TextEncodingName(ReadEncoding(SettingsFilePath())) << '\n';
+    return kExitOk;
+  });
+}
+
+int SetEncodingCommand(const TCliIo& io, TTextEncoding encoding) {
+  return Guarded(
+      io.Err,
+      [&] {
+        WriteEncoding(SettingsFilePath(), encoding);
         return kExitOk;
       },
       kExitCannotWrite);

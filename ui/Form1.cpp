@@ -128,6 +128,7 @@ void TForm1::Button1Click() {
     FDecimalSeparator = UserDecimalSeparator();
     FForm2->SetCsvPathBytes(ReadCsvPath(FSettingsPath));
     const std::string path = FForm2->CsvPathBytes();  // the bytes just read, unchanged
+    FEncoding = ReadEncoding(FSettingsPath);
     if (FileExists(path)) {
       SdfDataSet1.SetFileName(path);
       setWindowTitle(DecodeCellText(path));
@@ -135,7 +136,7 @@ void TForm1::Button1Click() {
       // Where the list was opened from: a later move of the current directory (the open
       // dialog's) changes nothing for the journal.
       FListPath = ExpandFileName(path);
-      FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings);
+      FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings, FEncoding);
       SdfDataSet1.First();  // the check's walk ends on the last record
       SetStatus(ReloadStatusText(FSummary));
     } else {
@@ -165,8 +166,9 @@ void TForm1::Button2Click() {
   facts.PluDatPath = kPluDatFile;
   TLaunchResult started = TLaunchResult::NotFound;
   try {
-    // The list as shown, with the counts of the check that marked its rows.
-    started = send->Send(SdfDataSet1, Fields, facts, FSummary);
+    // The list as shown, with the counts of the check that marked its rows, in the code page
+    // that check saw it in.
+    started = send->Send(SdfDataSet1, Fields, facts, FSummary, FEncoding);
   } catch (const ESendRefused& e) {
     SetStatus(e.what(), {}, true);
     Application().ShowNotice(QString::fromStdString(e.what()));
