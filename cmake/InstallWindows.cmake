@@ -40,4 +40,5 @@ endif()
 
 install(FILES examples/PLU.CSV packaging/windows/README-Windows.txt DESTINATION .
         COMPONENT Runtime)
+install(FILES docs/KULLANIM.md docs/GUIDE.md DESTINATION . COMPONENT Runtime)  # operator's guide
 install(PROGRAMS examples/windows/gonder.bat DESTINATION . COMPONENT Runtime)

@@ -22,7 +22,7 @@ cmake --install build-windows --prefix "$stage/Kelvaro" --strip >/dev/null
 check="$(mktemp -d)"
 trap 'rm -rf "$check"' EXIT
 (cd "$check" && unzip -q "$OLDPWD/$zip")
-expected="kelvaro-cli.exe PLU.CSV gonder.bat README-Windows.txt"
+expected="kelvaro-cli.exe PLU.CSV gonder.bat README-Windows.txt KULLANIM.md GUIDE.md"
 [ -z "$ui" ] && expected="$expected kelvaro.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
   platforms/qwindows.dll translations/qtbase_tr.qm libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll"
 for f in $expected; do
