@@ -137,10 +137,10 @@ const std::vector<TCliCommand>& CliCommands() {
         {"config set PATH",
          "store PATH as the configured list; a relative path counts from\n"
          "the current directory at the time of the export"},
-        {"config encoding [NAME]",
-         "print, or with NAME store, the code page that PLUDAT carries the\n"
-         "text in (Kodlama in Ayarlar.ini): bytes, the list's bytes as they\n"
-         "stand (the default), or windows-1254, the scales' code page"},
+        {"config encoding",
+         "print the code page that PLUDAT carries the text in (Kodlama in\n"
+         "Ayarlar.ini); config encoding NAME stores it: bytes (the list's\n"
+         "bytes as they stand, the default) or windows-1254 (the scales')"},
         {"config --file",
          "print which Ayarlar.ini is in use: the one beside the program\n"
          "when it is there or that folder may be written, else the one in\n"
