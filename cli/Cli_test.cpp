@@ -313,9 +313,12 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
       {{"diff", "--help"}, "Usage: kelvaro-cli diff [CSV] [--tsv] [--encoding NAME]"},
       {{"help", "history"}, "Usage: kelvaro-cli history [-n N]"},
       {{"show", "-h"}, "Usage: kelvaro-cli show [CSV]"},
-      {{"check", "--help"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N] [--encoding NAME]"},
-      {{"help", "check"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N] [--encoding NAME]"},
-      {{"config", "set", "x.csv", "--help"}, "Usage: kelvaro-cli config [set PATH | encoding [NAME] | --file]"},
+      {{"check", "--help"},
+       "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N] [--encoding NAME]"},
+      {{"help", "check"},
+       "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N] [--encoding NAME]"},
+      {{"config", "set", "x.csv", "--help"},
+       "Usage: kelvaro-cli config [set PATH | encoding [NAME] | --file]"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.args);
@@ -340,9 +343,14 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 // bytes. A setting that names no known encoding is an error, never the bytes.
 TEST_F(CliTest, Windows1254IsAskedForByTheOptionOrBySettingKodlama) {
   WriteFileBytes((work / "PLU.CSV").string(),
-                 "1,KA\xC5\x9E" "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,1250,1,1\r\n");
-  const std::string bytesLine = "WHFA1001\tB1\tC7\tDKA\xC5\x9E" "AR PEYN\xC4\xB0R\xC4\xB0 \t\r\n";
-  const std::string windows1254Line = "WHFA1001\tB1\tC7\tDKA\xDE" "AR PEYN\xDDR\xDD TAM\t\r\n";
+                 "1,KA\xC5\x9E"
+                 "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,1250,1,1\r\n");
+  const std::string bytesLine =
+      "WHFA1001\tB1\tC7\tDKA\xC5\x9E"
+      "AR PEYN\xC4\xB0R\xC4\xB0 \t\r\n";
+  const std::string windows1254Line =
+      "WHFA1001\tB1\tC7\tDKA\xDE"
+      "AR PEYN\xDDR\xDD TAM\t\r\n";
   const auto nameLine = [&] {
     const std::string pludat = Pludat();
     return pludat.substr(pludat.find("\r\n") + 2);
@@ -357,7 +365,7 @@ TEST_F(CliTest, Windows1254IsAskedForByTheOptionOrBySettingKodlama) {
   ASSERT_EQ(Run({"export", "--encoding", "windows-1254"}).status, 0);
   EXPECT_EQ(nameLine(), windows1254Line);
   EXPECT_EQ(Run({"check", "--encoding=windows-1254"}).status, 0);  // 17 bytes, single-byte
-  EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));             // the option stores nothing
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));           // the option stores nothing
 
   EXPECT_EQ(Run({"config", "encoding"}).out, "bytes\n");
   ASSERT_EQ(Run({"config", "encoding", "windows-1254"}).status, 0);
@@ -370,9 +378,12 @@ TEST_F(CliTest, Windows1254IsAskedForByTheOptionOrBySettingKodlama) {
   EXPECT_EQ(nameLine(), bytesLine);
   // diff makes the list's PLUDAT as export would: against nothing, the converted name.
   const TRun diff = Run({"diff", "--tsv"});
-  EXPECT_EQ(diff.out, "added\t1001\t\tKA\xDE" "AR PEYN\xDDR\xDD TAM\n");
+  EXPECT_EQ(diff.out,
+            "added\t1001\t\tKA\xDE"
+            "AR PEYN\xDDR\xDD TAM\n");
   EXPECT_EQ(Run({"diff", "--tsv", "--encoding", "bytes"}).out,
-            "added\t1001\t\tKA\xC5\x9E" "AR PEYN\xC4\xB0R\xC4\xB0\n");
+            "added\t1001\t\tKA\xC5\x9E"
+            "AR PEYN\xC4\xB0R\xC4\xB0\n");
 
   WriteFileBytes((dir / "bin" / "Ayarlar.ini").string(), "[Settings]\r\nKodlama=utf-8\r\n");
   const std::string old = Pludat();

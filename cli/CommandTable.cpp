@@ -30,14 +30,14 @@ bool EncodingOf(const TArguments& parsed, const TCliIo& io, TEncodingArgument& e
   if (given == parsed.Texts.end()) return true;
   encoding = TextEncodingByName(given->second);
   if (encoding) return true;
-  status = UsageError(io.Err, std::string(kEncodingOption) +
-                                  " takes bytes or windows-1254, not '" + given->second + "'");
+  status = UsageError(io.Err, std::string(kEncodingOption) + " takes bytes or windows-1254, not '" +
+                                  given->second + "'");
   return false;
 }
 
 int RunExport(const TArguments& parsed, const TCliIo& io) {
   TExportOptions options{parsed.Has("--send"), parsed.Has("--check"), LimitsOf(parsed),
-                         parsed.Has("--wait")};
+                         parsed.Has("--wait"), std::nullopt};
   if (int status = 0; !EncodingOf(parsed, io, options.Encoding, status)) return status;
   if (!options.Check && (parsed.Has("--errors-only") || parsed.Number))
     return UsageError(io.Err, "--errors-only and --limit go with --check");
@@ -76,7 +76,8 @@ int RunConfig(const TArguments& parsed, const TCliIo& io) {
   if (words[0] == "encoding" && words.size() == 2) {
     const std::optional<TTextEncoding> encoding = TextEncodingByName(words[1]);
     if (!encoding)
-      return UsageError(io.Err, "config encoding takes bytes or windows-1254, not '" + words[1] + "'");
+      return UsageError(io.Err,
+                        "config encoding takes bytes or windows-1254, not '" + words[1] + "'");
     return SetEncodingCommand(io, *encoding);
   }
   if (words[0] == "encoding")

@@ -37,12 +37,12 @@ struct TExportOptions {
 };
 
 // Writes "PLUDAT" in the current directory from the PLU list, read as the main window reads
-// it, its text in the encoding given or set; with Send, then starts "gonder.bat". With Check, the list is checked first (as
-// CheckCommand does, on the same reading of the file that is then exported) and its findings
-// (within Limits) and summary go to Err; when it has errors, nothing is written or started:
-// kExitListErrors. Failures: the list cannot be read: kExitCannotRead; "PLUDAT" cannot be
-// written (the old one then stays as it was): kExitCannotWrite; "gonder.bat" missing or not
-// started: kExitNotSent.
+// it, its text in the encoding given or set; with Send, then starts "gonder.bat". With Check, the
+// list is checked first (as CheckCommand does, on the same reading of the file that is then
+// exported) and its findings (within Limits) and summary go to Err; when it has errors, nothing is
+// written or started: kExitListErrors. Failures: the list cannot be read: kExitCannotRead; "PLUDAT"
+// cannot be written (the old one then stays as it was): kExitCannotWrite; "gonder.bat" missing or
+// not started: kExitNotSent.
 //
 // One send at a time per folder: while the "gonder.bat" of an earlier send (of any process)
 // still runs in the current directory, the export is refused, with or without Send, before

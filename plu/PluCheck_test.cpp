@@ -34,9 +34,8 @@ TChecked Check(const TempDir& dir, const std::string& csv,
   list.SetFileName(dir.Write("list.csv", csv));
   list.Open();
   TChecked checked;
-  checked.summary =
-      CheckPluList(list, fields, [&](const TFinding& f) { checked.findings.push_back(f); },
-                   encoding);
+  checked.summary = CheckPluList(
+      list, fields, [&](const TFinding& f) { checked.findings.push_back(f); }, encoding);
   return checked;
 }
 
@@ -159,15 +158,21 @@ TEST(PluCheck, FindingsShowWhatTheScaleGets) {
 // Windows-1254 already is the same either way.
 TEST(PluCheck, WithWindows1254TheNameRulesSeeTheConvertedName) {
   const std::string list =
-      "1,KA\xC5\x9E" "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,18990,1,1\r\n"  // 17 letters, 20 bytes
-      "2,\xC3\x87\xC4\xB0LEK \xCE\xA9 KUTU,KG,1002,,990,1,1\r\n"             // Ω has no form
-      "3,\xC3\x87" "AY R\xC4\xB0ZE TOMURCUK YAPRAK,KG,1003,,990,1,1\r\n"      // long after conversion
-      "4,K\xDDRAZ \xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE,KG,1004,,990,1,1\r\n";  // 1254 already
+      "1,KA\xC5\x9E"
+      "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,18990,1,1\r\n"       // 17 letters, 20 bytes
+      "2,\xC3\x87\xC4\xB0LEK \xCE\xA9 KUTU,KG,1002,,990,1,1\r\n"  // Ω has no form
+      "3,\xC3\x87"
+      "AY R\xC4\xB0ZE TOMURCUK YAPRAK,KG,1003,,990,1,1\r\n"  // long after conversion
+      "4,K\xDDRAZ \xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE,KG,1004,,990,1,1\r\n";  // 1254
+                                                                                           // already
   TempDir dir;
   const TChecked bytes = Check(dir, list, TTextEncoding::Bytes);
-  EXPECT_EQ(KindsText(bytes.Kinds()),
-            KindsText({{1, K::LongName}, {1, K::Utf8Name}, {2, K::Utf8Name},
-                       {3, K::LongName}, {3, K::Utf8Name}, {4, K::LongName}}));
+  EXPECT_EQ(KindsText(bytes.Kinds()), KindsText({{1, K::LongName},
+                                                 {1, K::Utf8Name},
+                                                 {2, K::Utf8Name},
+                                                 {3, K::LongName},
+                                                 {3, K::Utf8Name},
+                                                 {4, K::LongName}}));
   const TChecked converted = Check(dir, list, TTextEncoding::Windows1254);
   EXPECT_EQ(converted.Lines(),
             (std::vector<std::string>{

@@ -142,7 +142,8 @@ std::vector<TPluDatItem> ReadPluDat(std::string_view bytes) {
 
 std::string PluDatOfList(TDataSet& list, TTextEncoding encoding) {
   std::string bytes;
-  MakePluDat(list, [&bytes](std::string_view piece) { bytes.append(piece); }, {}, encoding);
+  MakePluDat(
+      list, [&bytes](std::string_view piece) { bytes.append(piece); }, {}, encoding);
   return bytes;
 }
 

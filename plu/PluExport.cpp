@@ -113,8 +113,8 @@ void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view pie
       });
 }
 
-void WritePluDat(TDataSet& dataSet, const std::string& fileName,
-                 const TRecordReadOptions& options, TTextEncoding encoding) {
+void WritePluDat(TDataSet& dataSet, const std::string& fileName, const TRecordReadOptions& options,
+                 TTextEncoding encoding) {
   // Streamed: each chunk's lines go out once made, in order, so the export holds a few chunks
   // at a time, not the whole file; the writer makes it appear only once complete.
   TSafeFileWriter writer(fileName);

@@ -30,12 +30,12 @@ void AppendNameLine(std::string& out, std::string_view code, std::string_view na
 
 // The lines of "PLUDAT" for every record of dataSet, in its order, handed to put in pieces
 // of whole records, in order (how many records a piece holds is the walk's choice; a piece
-// lives until put returns), made as WritePluDat makes them (options, encoding). The fields are those
-// WritePluDat reads. Nothing is put when
-// dataSet is not active. The walk runs with the dataset's controls disabled, and leaves an
-// open dataset on its last record. The one walk of both WritePluDat and PluDatOfList
-// (PluDiff.h), so that what is compared is what is written. Raises EDatabaseError when a
-// field is missing, whatever the dataset raises during the walk, and whatever put raises.
+// lives until put returns), made as WritePluDat makes them (options, encoding). The fields are
+// those WritePluDat reads. Nothing is put when dataSet is not active. The walk runs with the
+// dataset's controls disabled, and leaves an open dataset on its last record. The one walk of both
+// WritePluDat and PluDatOfList (PluDiff.h), so that what is compared is what is written. Raises
+// EDatabaseError when a field is missing, whatever the dataset raises during the walk, and whatever
+// put raises.
 void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put,
                 const TRecordReadOptions& options = {},
                 TTextEncoding encoding = TTextEncoding::Bytes);

@@ -111,8 +111,12 @@ TEST_F(PluExportTest, Windows1254ConvertsEachUtf8ValueBeforeTheCut) {
     std::string name, bytesName, windows1254Name;  // the names as the scale gets them, unfilled
   } rows[] = {
       // 17 letters, 20 bytes of UTF-8: cut in the list's bytes, whole in Windows-1254.
-      {"KA\xC5\x9E" "AR PEYN\xC4\xB0R\xC4\xB0 TAM", "KA\xC5\x9E" "AR PEYN\xC4\xB0R\xC4\xB0 ",
-       "KA\xDE" "AR PEYN\xDDR\xDD TAM"},
+      {"KA\xC5\x9E"
+       "AR PEYN\xC4\xB0R\xC4\xB0 TAM",
+       "KA\xC5\x9E"
+       "AR PEYN\xC4\xB0R\xC4\xB0 ",
+       "KA\xDE"
+       "AR PEYN\xDDR\xDD TAM"},
       {"\xC3\x87\xC4\xB0LEK \xCE\xA9", "\xC3\x87\xC4\xB0LEK \xCE\xA9", "\xC7\xDDLEK ?"},
       {"K\xDDRAZ", "K\xDDRAZ", "K\xDDRAZ"},  // Windows-1254 already
       {"ELMA", "ELMA", "ELMA"},
@@ -124,7 +128,8 @@ TEST_F(PluExportTest, Windows1254ConvertsEachUtf8ValueBeforeTheCut) {
     const Row& row = rows[i % std::size(rows)];
     const std::string code = std::to_string(1000 + i);
     csv += std::to_string(i) + "," + row.name + ",KG," + code + ",,990,1,1\r\n";
-    const std::string price = Tabs("WHFA" + code + "→B990→C17→E5→F1" + code + "0000001→G0997→H0→K0→Q7400→");
+    const std::string price =
+        Tabs("WHFA" + code + "→B990→C17→E5→F1" + code + "0000001→G0997→H0→K0→Q7400→");
     bytes += price + Tabs("WHFA" + code + "→B1→C7→D" + filled(row.bytesName) + "→");
     windows1254 += price + Tabs("WHFA" + code + "→B1→C7→D" + filled(row.windows1254Name) + "→");
   }

@@ -61,10 +61,9 @@ void ExportPluDat(TDataSet& list, const std::string& path, TTextEncoding encodin
 TPluSend::TPluSend(TSendJournal journal) : FJournal(std::move(journal)) {}
 
 TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
-                             const std::optional<TCheckSummary>& summary,
-                             TTextEncoding encoding) {
-  const TCheckSummary counts =
-      summary ? *summary : CheckPluList(list, fields, [](const TFinding&) {}, encoding);
+                             const std::optional<TCheckSummary>& summary, TTextEncoding encoding) {
+  const auto unsaid = [](const TFinding&) {};
+  const TCheckSummary counts = summary ? *summary : CheckPluList(list, fields, unsaid, encoding);
   facts.Plus = counts.Plus;
   facts.Errors = counts.Errors();
   facts.Warnings = counts.Warnings();

@@ -88,9 +88,8 @@ TEST_F(SettingsTest, TheEncodingIsBytesUnlessKodlamaNamesWindows1254) {
       ReadEncoding(ini);
       ADD_FAILURE() << "no error for file: " << c.file;
     } catch (const ESettingsValueError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Unknown Kodlama \"utf-8\" in " + ExpandFileName(ini) +
-                    ": it takes bytes or windows-1254");
+      EXPECT_EQ(std::string(e.what()), "Unknown Kodlama \"utf-8\" in " + ExpandFileName(ini) +
+                                           ": it takes bytes or windows-1254");
     }
   }
   WriteFileBytes(ini, "[Settings]\r\nDY=C:\\PLU\\LISTE.CSV\r\n");

@@ -322,8 +322,12 @@ TEST_F(Form1Test, SendWritesPluDatThenStartsGonderBatInTheCurrentDirectory) {
 // send writes it so; the setting is read at each reload, the send following the reload.
 TEST_F(Form1Test, TheReloadAndTheSendFollowTheSettingKodlama) {
   // "KAŞAR PEYNİRİ TAM" in UTF-8: 17 letters, 20 bytes.
-  Write("PLU.CSV", "1,KA\xC5\x9E" "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,1250,1,1\r\n");
-  const std::string windows1254Name = "WHFA1001\tB1\tC7\tDKA\xDE" "AR PEYN\xDDR\xDD TAM\t\r\n";
+  Write("PLU.CSV",
+        "1,KA\xC5\x9E"
+        "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,1250,1,1\r\n");
+  const std::string windows1254Name =
+      "WHFA1001\tB1\tC7\tDKA\xDE"
+      "AR PEYN\xDDR\xDD TAM\t\r\n";
   const auto nameLine = [] {
     const std::string pludat = ReadFileBytes("PLUDAT");
     return pludat.substr(pludat.find("\r\n") + 2);
@@ -347,7 +351,8 @@ TEST_F(Form1Test, TheReloadAndTheSendFollowTheSettingKodlama) {
   WriteFileBytes(ini, "[Settings]\r\nDY=PLU.CSV\r\nKodlama=utf-8\r\n");
   Reload();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(shown[0].Text.startsWith(U("Unknown Kodlama \"utf-8\" in "))) << shown[0].Text.toStdString();
+  EXPECT_TRUE(shown[0].Text.startsWith(U("Unknown Kodlama \"utf-8\" in ")))
+      << shown[0].Text.toStdString();
   EXPECT_FALSE(Form1().Button2().isEnabled());
 }
 

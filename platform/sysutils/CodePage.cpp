@@ -133,7 +133,6 @@ TEncodeTable MakeEncodeTable() {
   return table;
 }
 
-
 // The character at s[i] (valid UTF-8), and i moved past it; above U+FFFF gives U+FFFD, which
 // the code page has no form for either.
 char16_t NextChar(std::string_view s, std::size_t& i) {
@@ -149,8 +148,8 @@ char16_t NextChar(std::string_view s, std::size_t& i) {
     return c;
   }
   if (lead < 0xF0) {
-    const char16_t c = static_cast<char16_t>(((lead & 0x0F) << 12) |
-                                             ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));
+    const char16_t c = static_cast<char16_t>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) |
+                                             (byte(i + 2) & 0x3F));
     i += 3;
     return c;
   }

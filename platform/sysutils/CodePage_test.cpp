@@ -35,8 +35,8 @@ TEST(CodePage, Windows1254EncodesEveryCharacterItDecodesAndNothingElse) {
     EXPECT_EQ(Windows1254ToUnicode(*byte), c) << "character " << c;
   }
   EXPECT_EQ(mapped, 256 - 7);  // 0x81 0x8D 0x8E 0x8F 0x90 0x9D 0x9E
-  for (const char16_t none : {u'\u00D0', u'\u00DD', u'\u00FE', u'\u0081', u'\u03A9', u'\u0410',
-                              u'\uFFFD'})
+  for (const char16_t none :
+       {u'\u00D0', u'\u00DD', u'\u00FE', u'\u0081', u'\u03A9', u'\u0410', u'\uFFFD'})
     EXPECT_FALSE(UnicodeToWindows1254(none)) << "character " << int(none);
 }
 
@@ -47,13 +47,37 @@ TEST(CodePage, EncodedTextConvertsOnlyNonAsciiUtf8ToWindows1254) {
   } cases[] = {
       {"", "", "", 0},
       {"ELMA AMASYA", "ELMA AMASYA", "ELMA AMASYA", 0},  // ASCII stays
-      {"KA\xC5\x9E" "AR \xC4\xB0" "\xC3\x87" "\xC4\x9E" "\xC4\xB1" "\xC3\xB6" "\xC3\xBC",
-       "KA\xC5\x9E" "AR \xC4\xB0" "\xC3\x87" "\xC4\x9E" "\xC4\xB1" "\xC3\xB6" "\xC3\xBC",
-       "KA\xDE" "AR \xDD\xC7\xD0\xFD\xF6\xFC", 0},             // Turkish letters
-      {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5", "\x80 5", 0},       // € is in the code page
-      {"\xCE\xA9 \xD0\x96", "\xCE\xA9 \xD0\x96", "? ?", 2},    // Ω Ж are not
-      {"\xF0\x9F\x8D\x8E" "A", "\xF0\x9F\x8D\x8E" "A", "?A", 1},  // nor what lies above U+FFFF
-      {"KA\xDE" "AR", "KA\xDE" "AR", "KA\xDE" "AR", 0},        // Windows-1254 already: stays
+      {"KA\xC5\x9E"
+       "AR \xC4\xB0"
+       "\xC3\x87"
+       "\xC4\x9E"
+       "\xC4\xB1"
+       "\xC3\xB6"
+       "\xC3\xBC",
+       "KA\xC5\x9E"
+       "AR \xC4\xB0"
+       "\xC3\x87"
+       "\xC4\x9E"
+       "\xC4\xB1"
+       "\xC3\xB6"
+       "\xC3\xBC",
+       "KA\xDE"
+       "AR \xDD\xC7\xD0\xFD\xF6\xFC",
+       0},                                                   // Turkish letters
+      {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5", "\x80 5", 0},     // € is in the code page
+      {"\xCE\xA9 \xD0\x96", "\xCE\xA9 \xD0\x96", "? ?", 2},  // Ω Ж are not
+      {"\xF0\x9F\x8D\x8E"
+       "A",
+       "\xF0\x9F\x8D\x8E"
+       "A",
+       "?A", 1},  // nor what lies above U+FFFF
+      {"KA\xDE"
+       "AR",
+       "KA\xDE"
+       "AR",
+       "KA\xDE"
+       "AR",
+       0},  // Windows-1254 already: stays
       {"\xC3\x87ORBA \xC4", "\xC3\x87ORBA \xC4", "\xC3\x87ORBA \xC4", 0},  // not whole UTF-8
   };
   for (const auto& c : cases) {
