@@ -109,7 +109,7 @@ const std::vector<TCliCommand>& CliCommands() {
        {{"check [CSV]",
          "report what PLUDAT would carry wrongly, one line per finding with\n"
          "the line number in the file, then a summary line that counts\n"
-         "every finding; on stdout"}},
+         "every finding; on stdout. --encoding NAME checks it for that export"}},
        true,
        true,
        RunCheck},
@@ -119,7 +119,8 @@ const std::vector<TCliCommand>& CliCommands() {
          "what the list would change on the scales against the last send\n"
          "(the newest in the journal not known to have failed): PLUs added\n"
          "and removed, and each price, name (the 17 bytes the scale gets)\n"
-         "and flag that changes, with its old and new value; then a count"}},
+         "and flag that changes, with its old and new value; then a count.\n"
+         "--encoding NAME compares the list as that export writes it"}},
        true,
        false,
        RunDiff},
