@@ -14,25 +14,34 @@
 
 namespace {
 
-// The value of the number option named option in args[i] ("--limit N", "--limit=N"; for a
-// short one "-n N", "-nN"), moving i past it; none when args[i] is no such option. Sets
+// The value of the option named option in args[i] ("--limit N", "--limit=N"; for a short one
+// "-n N", "-nN"), moving i past it; none when args[i] is no such option. Sets problem when
+// the value is missing (what: what it takes).
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       const std::string& option, const char* what,
+                                       std::string& problem) {
+  const std::string& arg = args[i];
+  const bool isShort = option.size() == 2;
+  if (arg == option) {
+    if (i + 1 == args.size()) {
+      problem = option + " takes " + what;
+      return "";
+    }
+    return args[++i];
+  }
+  if (arg.rfind(isShort ? option : option + "=", 0) == 0)
+    return arg.substr(option.size() + (isShort ? 0 : 1));
+  return std::nullopt;
+}
+
+// The value of the number option named option in args[i], as OptionValue finds it. Sets
 // problem when the value is missing or no whole number.
 std::optional<int> NumberOption(const std::vector<std::string>& args, std::size_t& i,
                                 const std::string& option, std::string& problem) {
-  const std::string& arg = args[i];
-  const bool isShort = option.size() == 2;
-  std::string value;
-  if (arg == option) {
-    if (i + 1 == args.size()) {
-      problem = option + " takes a number";
-      return 0;
-    }
-    value = args[++i];
-  } else if (arg.rfind(isShort ? option : option + "=", 0) == 0) {
-    value = arg.substr(option.size() + (isShort ? 0 : 1));
-  } else {
-    return std::nullopt;
-  }
+  const std::optional<std::string> given = OptionValue(args, i, option, "a number", problem);
+  if (!given) return std::nullopt;
+  if (!problem.empty()) return 0;
+  const std::string& value = *given;
   int number = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 0)
@@ -40,11 +49,12 @@ std::optional<int> NumberOption(const std::vector<std::string>& args, std::size_
   return number;
 }
 
-// The options of command, from the option table: its flags, and its number option (at most
-// one; "" when it has none).
+// The options of command, from the option table: its flags, its number option (at most one;
+// "" when it has none) and its text options.
 struct TCommandOptions {
   std::vector<std::string> Flags;
   std::string NumberOption;
+  std::vector<const TCliOption*> TextOptions;
 };
 
 TCommandOptions OptionsOf(const TCliCommand& command) {
@@ -53,7 +63,9 @@ TCommandOptions OptionsOf(const TCliCommand& command) {
     if (std::find(option.Commands.begin(), option.Commands.end(), command.Name) ==
         option.Commands.end())
       continue;
-    if (option.Argument)
+    if (option.TakesText)
+      options.TextOptions.push_back(&option);
+    else if (option.Argument)
       options.NumberOption = option.Name;
     else
       options.Flags.push_back(option.Name);
@@ -67,6 +79,18 @@ std::string Parse(const std::vector<std::string>& args, const TCliCommand& comma
   const TCommandOptions options = OptionsOf(command);
   const std::vector<std::string>& flags = options.Flags;
   bool optionsEnded = false;
+  // Whether args[i] is one of the text options, its value then taken into parsed.
+  const auto textOption = [&](std::size_t& i, std::string& problem) {
+    for (const TCliOption* option : options.TextOptions) {
+      const std::string takes = std::string("a ") + option->Argument;
+      if (const std::optional<std::string> value =
+              OptionValue(args, i, option->Name, takes.c_str(), problem)) {
+        parsed.Texts[option->Name] = *value;
+        return true;
+      }
+    }
+    return false;
+  };
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string problem;
@@ -78,6 +102,8 @@ std::string Parse(const std::vector<std::string>& args, const TCliCommand& comma
       parsed.Help = true;
     } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
       if (!parsed.Has(arg.c_str())) parsed.Flags.push_back(arg);
+    } else if (textOption(i, problem)) {
+      if (!problem.empty()) return problem;
     } else if (const std::optional<int> number =
                    options.NumberOption.empty()
                        ? std::nullopt

@@ -122,7 +122,7 @@ TEST(CliTables, EveryOptionBelongsToKnownCommandsAndTheManualPageNamesIt) {
   for (const TCliOption& option : CliOptions()) {
     for (const std::string& command : option.Commands) {
       EXPECT_EQ(commands.count(command), 1u) << option.Name << " of " << command;
-      if (option.Argument) ++numberOptions[command];
+      if (option.Argument && !option.TakesText) ++numberOptions[command];
     }
     if (option.ListedUnder) {
       EXPECT_NE(std::find(option.Commands.begin(), option.Commands.end(), option.ListedUnder),

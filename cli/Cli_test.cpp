@@ -295,6 +295,12 @@ TEST_F(CliTest, UsageErrorsWriteNothing) {
       {{"history", "-n-1"}, "-n takes a whole number, not '-1'"},
       {{"history", "--tsv"}, "unknown option '--tsv'"},
       {{"--version", "now"}, "--version takes nothing more"},
+      {{"export", "--encoding"}, "--encoding takes a NAME"},
+      {{"export", "--encoding", "utf-8"}, "--encoding takes bytes or windows-1254, not 'utf-8'"},
+      {{"check", "--encoding=cp1254"}, "--encoding takes bytes or windows-1254, not 'cp1254'"},
+      {{"show", "--encoding", "bytes"}, "unknown option '--encoding'"},
+      {{"config", "encoding", "utf-8"}, "config encoding takes bytes or windows-1254, not 'utf-8'"},
+      {{"config", "encoding", "bytes", "x"}, "config encoding takes bytes or windows-1254"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.args);
@@ -313,17 +319,20 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     std::vector<std::string> args;
     std::string firstLine;
   } cases[] = {
-      {{"--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
-      {{"-h"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
-      {{"help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
+      {{"--help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]] [--encoding NAME]"},
+      {{"-h"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]] [--encoding NAME]"},
+      {{"help"}, "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]] [--encoding NAME]"},
       {{"export", "PLU.CSV", "--help"},
-       "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]"},
-      {{"diff", "--help"}, "Usage: kelvaro-cli diff [CSV] [--tsv]"},
+       "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]] [--encoding NAME]"},
+      {{"diff", "--help"}, "Usage: kelvaro-cli diff [CSV] [--tsv] [--encoding NAME]"},
       {{"help", "history"}, "Usage: kelvaro-cli history [-n N]"},
       {{"show", "-h"}, "Usage: kelvaro-cli show [CSV]"},
-      {{"check", "--help"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
-      {{"help", "check"}, "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N]"},
-      {{"config", "set", "x.csv", "--help"}, "Usage: kelvaro-cli config [set PATH | --file]"},
+      {{"check", "--help"},
+       "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N] [--encoding NAME]"},
+      {{"help", "check"},
+       "Usage: kelvaro-cli check [CSV] [--errors-only] [--limit N] [--encoding NAME]"},
+      {{"config", "set", "x.csv", "--help"},
+       "Usage: kelvaro-cli config [set PATH | encoding [NAME] | --file]"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.args);
@@ -341,6 +350,63 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(run.status, 0) << option;
     EXPECT_EQ(run.out, std::string("kelvaro-cli ") + KELVARO_VERSION + "\n") << option;
   }
+}
+
+// A list saved as UTF-8 reaches the scales in Windows-1254 when asked, by the option or by the
+// setting, which export, check and diff all follow; without either PLUDAT keeps the list's
+// bytes. A setting that names no known encoding is an error, never the bytes.
+TEST_F(CliTest, Windows1254IsAskedForByTheOptionOrBySettingKodlama) {
+  WriteFileBytes((work / "PLU.CSV").string(),
+                 "1,KA\xC5\x9E"
+                 "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,1250,1,1\r\n");
+  const std::string bytesLine =
+      "WHFA1001\tB1\tC7\tDKA\xC5\x9E"
+      "AR PEYN\xC4\xB0R\xC4\xB0 \t\r\n";
+  const std::string windows1254Line =
+      "WHFA1001\tB1\tC7\tDKA\xDE"
+      "AR PEYN\xDDR\xDD TAM\t\r\n";
+  const auto nameLine = [&] {
+    const std::string pludat = Pludat();
+    return pludat.substr(pludat.find("\r\n") + 2);
+  };
+  ASSERT_EQ(Run({"export"}).status, 0);
+  EXPECT_EQ(nameLine(), bytesLine);
+  TRun check = Run({"check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("kelvaro-cli config encoding windows-1254"), std::string::npos)
+      << check.out;
+
+  ASSERT_EQ(Run({"export", "--encoding", "windows-1254"}).status, 0);
+  EXPECT_EQ(nameLine(), windows1254Line);
+  EXPECT_EQ(Run({"check", "--encoding=windows-1254"}).status, 0);  // 17 bytes, single-byte
+  EXPECT_FALSE(fs::exists(dir / "bin" / "Ayarlar.ini"));           // the option stores nothing
+
+  EXPECT_EQ(Run({"config", "encoding"}).out, "bytes\n");
+  ASSERT_EQ(Run({"config", "encoding", "windows-1254"}).status, 0);
+  EXPECT_EQ(Run({"config", "encoding"}).out, "windows-1254\n");
+  EXPECT_EQ(Run({"config"}).out, "PLU.CSV\n");
+  ASSERT_EQ(Run({"export"}).status, 0);
+  EXPECT_EQ(nameLine(), windows1254Line);
+  EXPECT_EQ(Run({"check"}).status, 0);
+  ASSERT_EQ(Run({"export", "--encoding", "bytes"}).status, 0);  // the option wins
+  EXPECT_EQ(nameLine(), bytesLine);
+  // diff makes the list's PLUDAT as export would: against nothing, the converted name.
+  const TRun diff = Run({"diff", "--tsv"});
+  EXPECT_EQ(diff.out,
+            "added\t1001\t\tKA\xDE"
+            "AR PEYN\xDDR\xDD TAM\n");
+  EXPECT_EQ(Run({"diff", "--tsv", "--encoding", "bytes"}).out,
+            "added\t1001\t\tKA\xC5\x9E"
+            "AR PEYN\xC4\xB0R\xC4\xB0\n");
+
+  WriteFileBytes((dir / "bin" / "Ayarlar.ini").string(), "[Settings]\r\nKodlama=utf-8\r\n");
+  const std::string old = Pludat();
+  for (const char* command : {"export", "check", "diff"}) {
+    const TRun run = Run({command});
+    EXPECT_EQ(run.status, 4) << command;
+    EXPECT_NE(run.err.find("Unknown Kodlama \"utf-8\" in "), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Pludat(), old);
 }
 
 TEST_F(CliTest, ConfiguredListIsFoundFromTheCurrentDirectory) {
@@ -1149,7 +1215,8 @@ TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
       "satır 2: uyarı: ad \"KAŞAR PEYNİRİ TAM YAĞLI\" 17 bayttan uzun: teraziye "
       "\"KAŞAR PEYNİRİ \" gider\n"  // 17 bytes: Ş and İ are two each
       "satır 2: uyarı: ad \"KAŞAR PEYNİRİ TAM YAĞLI\" UTF-8: teraziler tek baytlık metin alır "
-      "ve onu bozuk gösterir\n"
+      "ve onu bozuk gösterir; Ayarlar.ini'deki Kodlama=windows-1254 (kelvaro-cli config "
+      "encoding windows-1254) onu onların kod sayfasında gönderir\n"
       "2 satır okundu, 1 PLU, 1 hata, 2 uyarı (tekrarlanan ürün kodu: 1, 17 bayttan uzun ad: 1, "
       "UTF-8 ad: 1)\n";
   const std::string englishCheck =
@@ -1157,7 +1224,8 @@ TEST_F(CliTest, SpeaksTurkishUnderATurkishLocaleAndScriptsReadTheSameInBoth) {
       "line 2: warning: name \"KAŞAR PEYNİRİ TAM YAĞLI\" is longer than 17 bytes: the scale "
       "gets \"KAŞAR PEYNİRİ \"\n"
       "line 2: warning: name \"KAŞAR PEYNİRİ TAM YAĞLI\" is UTF-8: the scales take single-byte "
-      "text and show it garbled\n"
+      "text and show it garbled; Kodlama=windows-1254 in Ayarlar.ini (kelvaro-cli config "
+      "encoding windows-1254) sends it in their code page\n"
       "2 lines read, 1 PLU, 1 error, 2 warnings (repeated product code: 1, name longer than 17 "
       "bytes: 1, UTF-8 name: 1)\n";
   for (const auto& [env, expected] :

@@ -20,9 +20,25 @@ TFindingLimits LimitsOf(const TArguments& parsed) {
   return {parsed.Has("--errors-only"), parsed.Number.value_or(-1)};
 }
 
+constexpr char kEncodingOption[] = "--encoding";
+
+// The encoding named by --encoding into encoding (none when not given); false, with the usage
+// error said, when it names none.
+bool EncodingOf(const TArguments& parsed, const TCliIo& io, TEncodingArgument& encoding,
+                int& status) {
+  const auto given = parsed.Texts.find(kEncodingOption);
+  if (given == parsed.Texts.end()) return true;
+  encoding = TextEncodingByName(given->second);
+  if (encoding) return true;
+  status = UsageError(io.Err, std::string(kEncodingOption) + " takes bytes or windows-1254, not '" +
+                                  given->second + "'");
+  return false;
+}
+
 int RunExport(const TArguments& parsed, const TCliIo& io) {
-  const TExportOptions options{parsed.Has("--send"), parsed.Has("--check"), LimitsOf(parsed),
-                               parsed.Has("--wait")};
+  TExportOptions options{parsed.Has("--send"), parsed.Has("--check"), LimitsOf(parsed),
+                         parsed.Has("--wait"), std::nullopt};
+  if (int status = 0; !EncodingOf(parsed, io, options.Encoding, status)) return status;
   if (!options.Check && (parsed.Has("--errors-only") || parsed.Number))
     return UsageError(io.Err, "--errors-only and --limit go with --check");
   if (options.Wait && !options.Send) return UsageError(io.Err, "--wait goes with --send");
@@ -35,13 +51,17 @@ int RunHistory(const TArguments& parsed, const TCliIo& io) {
 }
 
 int RunDiff(const TArguments& parsed, const TCliIo& io) {
-  return DiffCommand(io, ListOf(parsed), parsed.Has("--tsv"));
+  TEncodingArgument encoding;
+  if (int status = 0; !EncodingOf(parsed, io, encoding, status)) return status;
+  return DiffCommand(io, ListOf(parsed), parsed.Has("--tsv"), encoding);
 }
 
 int RunShow(const TArguments& parsed, const TCliIo& io) { return ShowCommand(io, ListOf(parsed)); }
 
 int RunCheck(const TArguments& parsed, const TCliIo& io) {
-  return CheckCommand(io, ListOf(parsed), LimitsOf(parsed));
+  TEncodingArgument encoding;
+  if (int status = 0; !EncodingOf(parsed, io, encoding, status)) return status;
+  return CheckCommand(io, ListOf(parsed), LimitsOf(parsed), encoding);
 }
 
 int RunConfig(const TArguments& parsed, const TCliIo& io) {
@@ -52,6 +72,16 @@ int RunConfig(const TArguments& parsed, const TCliIo& io) {
   if (words.empty()) return ShowConfigCommand(io);
   if (words[0] == "set" && words.size() == 2) return SetConfigCommand(io, words[1]);
   if (words[0] == "set") return UsageError(io.Err, "config set takes one PATH");
+  if (words[0] == "encoding" && words.size() == 1) return ShowEncodingCommand(io);
+  if (words[0] == "encoding" && words.size() == 2) {
+    const std::optional<TTextEncoding> encoding = TextEncodingByName(words[1]);
+    if (!encoding)
+      return UsageError(io.Err,
+                        "config encoding takes bytes or windows-1254, not '" + words[1] + "'");
+    return SetEncodingCommand(io, *encoding);
+  }
+  if (words[0] == "encoding")
+    return UsageError(io.Err, "config encoding takes bytes or windows-1254");
   return UsageError(io.Err, "unknown config command '" + words[0] + "'");
 }
 
@@ -60,7 +90,7 @@ int RunConfig(const TArguments& parsed, const TCliIo& io) {
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands = {
       {"export",
-       "kelvaro-cli export [CSV] [--check] [--send [--wait]]",
+       "kelvaro-cli export [CSV] [--check] [--send [--wait]] [--encoding NAME]",
        {{"export [CSV]", "write PLUDAT in the current directory from the list"}},
        true,
        true,
@@ -75,21 +105,22 @@ const std::vector<TCliCommand>& CliCommands() {
        false,
        RunShow},
       {"check",
-       "kelvaro-cli check [CSV] [--errors-only] [--limit N]",
+       "kelvaro-cli check [CSV] [--errors-only] [--limit N] [--encoding NAME]",
        {{"check [CSV]",
          "report what PLUDAT would carry wrongly, one line per finding with\n"
          "the line number in the file, then a summary line that counts\n"
-         "every finding; on stdout"}},
+         "every finding; on stdout. --encoding NAME checks it for that export"}},
        true,
        true,
        RunCheck},
       {"diff",
-       "kelvaro-cli diff [CSV] [--tsv]",
+       "kelvaro-cli diff [CSV] [--tsv] [--encoding NAME]",
        {{"diff [CSV]",
          "what the list would change on the scales against the last send\n"
          "(the newest in the journal not known to have failed): PLUs added\n"
          "and removed, and each price, name (the 17 bytes the scale gets)\n"
-         "and flag that changes, with its old and new value; then a count"}},
+         "and flag that changes, with its old and new value; then a count.\n"
+         "--encoding NAME compares the list as that export writes it"}},
        true,
        false,
        RunDiff},
@@ -103,11 +134,15 @@ const std::vector<TCliCommand>& CliCommands() {
        false,
        RunHistory},
       {"config",
-       "kelvaro-cli config [set PATH | --file]",
+       "kelvaro-cli config [set PATH | encoding [NAME] | --file]",
        {{"config", "print the configured list's path, kept in Ayarlar.ini"},
         {"config set PATH",
          "store PATH as the configured list; a relative path counts from\n"
          "the current directory at the time of the export"},
+        {"config encoding",
+         "print the code page that PLUDAT carries the text in (Kodlama in\n"
+         "Ayarlar.ini); config encoding NAME stores it: bytes (the list's\n"
+         "bytes as they stand, the default) or windows-1254 (the scales')"},
         {"config --file",
          "print which Ayarlar.ini is in use: the one beside the program\n"
          "when it is there or that folder may be written, else the one in\n"
@@ -164,6 +199,17 @@ const std::vector<TCliOption>& CliOptions() {
        "one change a line, kind<TAB>code<TAB>old<TAB>new, kind one of\n"
        "added, removed, price, name, flag (for added and removed the value\n"
        "is the name); TAB, line ends and \\ escaped as \\t \\n \\r \\\\"},
+      {kEncodingOption,
+       "NAME",
+       {"export", "check", "diff"},
+       "export",
+       "windows-1254: convert each value in UTF-8 (as a spreadsheet's\n"
+       "\"CSV (UTF-8)\" saves it) to Windows-1254 for PLUDAT, the name cut\n"
+       "to 17 bytes after that; a character it has no form for becomes ?\n"
+       "(a warning of the check). bytes: the list's bytes as they stand.\n"
+       "Without it, the setting (see config encoding), by default bytes.\n"
+       "check and diff take it too, to see the list as that export writes it",
+       true},
       {"-n", "N", {"history"}, "history", "the N most recent (10 without -n; 0: all)"},
       {"--file", nullptr, {"config"}, nullptr, nullptr},
   };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct TCliIo;
 struct TArguments {
   std::vector<std::string> Flags;  // as given, each once
   std::optional<int> Number;       // the command's number option: --limit N, -n N
+  std::map<std::string, std::string> Texts;  // the text options given, by name: the last value
   std::vector<std::string> Operands;
   bool Help = false;
   bool Has(const char* flag) const {
@@ -32,12 +34,13 @@ struct THelpItem {
 
 struct TCliOption {
   const char* Name;                   // "--send", "-n"
-  const char* Argument;               // a number option's ("N"); nullptr for a flag
+  const char* Argument;               // its argument's name ("N", "NAME"); nullptr for a flag
   std::vector<std::string> Commands;  // the commands that take it
   // The command whose help gives it a line of its own (nullptr: its command's own lines say
   // it), and that line's text.
   const char* ListedUnder;
   const char* Help;
+  bool TakesText = false;  // its argument is a text (TArguments::Texts), not the number
 };
 
 struct TCliCommand {

@@ -59,6 +59,11 @@ int Guarded(std::ostream& err, Body body, std::optional<int> status = {}) {
   }
 }
 
+// The encoding given on the command line, else the configured one.
+TTextEncoding EncodingOf(const TEncodingArgument& given) {
+  return given ? *given : ReadEncoding(SettingsFilePath());
+}
+
 // The list named on the command line, else the configured one, looked for as the window's
 // reload does (a relative path from the current directory).
 TListSource ResolveList(const TListArgument& list) {
@@ -114,7 +119,7 @@ class TBlockWriter {
 // Checks the open list and writes to out the findings that limits let through, the kinds
 // they held back, and the summary (when summaryAlways, or when anything was found).
 TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::ostream& to,
-                          bool summaryAlways) {
+                          bool summaryAlways, TTextEncoding encoding) {
   TFindingFilter filter(limits);
   TBlockWriter out(to);
   // The lines of what may be printed are made on the check's reading threads.
@@ -129,7 +134,8 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
       },
       [&limits](const TFinding& f) {
         return !limits.ErrorsOnly || IsError(f.Kind) ? FindingLine(f) + '\n' : std::string();
-      });
+      },
+      nullptr, encoding);
   for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
   if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
     out.Add(SummaryLine(summary) + '\n');
@@ -163,13 +169,14 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
   return Guarded(io.Err, [&] {
     TPluSend transfer;
     TLaunchResult started = TLaunchResult::NotFound;
+    const TTextEncoding encoding = EncodingOf(options.Encoding);
     {
       // A send records the list's digest, taken from the one reading of its bytes.
       TOpenList open(io, list, options.Send);
       std::optional<TCheckSummary> summary;
       if (options.Check) {
         // The list as read once: what is checked is what goes out.
-        summary = ReportCheck(open, options.Limits, io.Err, false);
+        summary = ReportCheck(open, options.Limits, io.Err, false, encoding);
         if (summary->Errors() > 0)
           return Fail(io.Err, Says(TText::CliListHasErrors), kExitListErrors);
       }
@@ -180,7 +187,7 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
         if (nul) io.Err << "kelvaro-cli: " << FindingLine(*nul) << '\n';
       };
       if (!options.Send) {
-        ExportPluDat(open.List);
+        ExportPluDat(open.List, "PLUDAT", encoding);
         sayNul();
         return kExitOk;
       }
@@ -190,7 +197,7 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
       facts.ListPath = open.JournalName();
       facts.ListBytes = open.List.FileBytes();
       facts.ListSha256 = open.List.FileSha256();
-      started = transfer.Send(open.List, open.Fields, facts, summary);
+      started = transfer.Send(open.List, open.Fields, facts, summary, encoding);
       sayNul();
     }
     const std::size_t reported = ReportJournalErrors(io.Err, transfer, 0);
@@ -209,8 +216,10 @@ int HistoryCommand(const TCliIo& io, std::size_t count) {
   });
 }
 
-int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
+int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
+                const TEncodingArgument& encoding) {
   return Guarded(io.Err, [&] {
+    const TTextEncoding as = EncodingOf(encoding);
     // The journal first: when it cannot say what was sent, the list need not be read. Neither
     // file is held whole: the sent copy is indexed as it is read (its digest checked before
     // anything of it is used) and the list's PLUDAT compared against it as it is made.
@@ -237,7 +246,8 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv) {
       // Smaller chunks than the export's: the diff's index lies beside the list.
       TRecordReadOptions reading;
       reading.ChunkRecords = kDiffChunkRecords;
-      MakePluDat(open.List, [&diff](std::string_view piece) { diff.AddNext(piece); }, reading);
+      MakePluDat(
+          open.List, [&diff](std::string_view piece) { diff.AddNext(piece); }, reading, as);
       diff.EndNext();
     }
     const std::vector<TPluChange> changes =
@@ -263,10 +273,12 @@ int ShowCommand(const TCliIo& io, const TListArgument& list) {
   });
 }
 
-int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits) {
+int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits,
+                 const TEncodingArgument& encoding) {
   return Guarded(io.Err, [&] {
+    const TTextEncoding as = EncodingOf(encoding);
     TOpenList open(io, list);
-    const TCheckSummary summary = ReportCheck(open, limits, io.Out, true);
+    const TCheckSummary summary = ReportCheck(open, limits, io.Out, true, as);
     if (summary.Errors() > 0) return kExitListErrors;
     return summary.Warnings() > 0 ? kExitWarnings : kExitOk;
   });
@@ -289,6 +301,23 @@ int SetConfigCommand(const TCliIo& io, const std::string& csvPath) {
       io.Err,
       [&] {
         WriteCsvPath(SettingsFilePath(), csvPath);
+        return kExitOk;
+      },
+      kExitCannotWrite);
+}
+
+int ShowEncodingCommand(const TCliIo& io) {
+  return Guarded(io.Err, [&] {
+    io.Out << TextEncodingName(ReadEncoding(SettingsFilePath())) << '\n';
+    return kExitOk;
+  });
+}
+
+int SetEncodingCommand(const TCliIo& io, TTextEncoding encoding) {
+  return Guarded(
+      io.Err,
+      [&] {
+        WriteEncoding(SettingsFilePath(), encoding);
         return kExitOk;
       },
       kExitCannotWrite);

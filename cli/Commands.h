@@ -23,20 +23,26 @@ struct TCliIo {
 // The list a command names: none for the configured one (see ConfiguredList).
 using TListArgument = std::optional<TListSource>;
 
+// The code page "PLUDAT" carries the text in (WritePluDat) as a command was given it: none for
+// the setting's (ReadEncoding of the settings in use; a value it does not know fails the
+// command with kExitCannotRead, as settings that cannot be read do).
+using TEncodingArgument = std::optional<TTextEncoding>;
+
 struct TExportOptions {
   bool Send = false;
   bool Check = false;
   TFindingLimits Limits;  // of the check's findings
   bool Wait = false;      // with Send
+  TEncodingArgument Encoding;
 };
 
 // Writes "PLUDAT" in the current directory from the PLU list, read as the main window reads
-// it; with Send, then starts "gonder.bat". With Check, the list is checked first (as
-// CheckCommand does, on the same reading of the file that is then exported) and its findings
-// (within Limits) and summary go to Err; when it has errors, nothing is written or started:
-// kExitListErrors. Failures: the list cannot be read: kExitCannotRead; "PLUDAT" cannot be
-// written (the old one then stays as it was): kExitCannotWrite; "gonder.bat" missing or not
-// started: kExitNotSent.
+// it, its text in the encoding given or set; with Send, then starts "gonder.bat". With Check, the
+// list is checked first (as CheckCommand does, on the same reading of the file that is then
+// exported) and its findings (within Limits) and summary go to Err; when it has errors, nothing is
+// written or started: kExitListErrors. Failures: the list cannot be read: kExitCannotRead; "PLUDAT"
+// cannot be written (the old one then stays as it was): kExitCannotWrite; "gonder.bat" missing or
+// not started: kExitNotSent.
 //
 // One send at a time per folder: while the "gonder.bat" of an earlier send (of any process)
 // still runs in the current directory, the export is refused, with or without Send, before
@@ -61,8 +67,10 @@ int HistoryCommand(const TCliIo& io, std::size_t count);
 // ChangeLine each, then DiffSummaryLine; with tsv, one ChangeTsvLine each and nothing else.
 // Returns kExitOk when nothing changes, kExitChanges when something does; kExitCannotRead
 // when the list, the journal or the last send's kept "PLUDAT" cannot be read (missing,
-// damaged, not as the export writes it).
-int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv);
+// damaged, not as the export writes it). The list's "PLUDAT" is made in encoding, as the
+// export would write it.
+int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
+                const TEncodingArgument& encoding = {});
 
 // Prints the PLU list as the window's grid shows it (ShowPluList), prices with the user's
 // decimal separator (UserDecimalSeparator). kExitCannotRead when it cannot be read.
@@ -70,9 +78,11 @@ int ShowCommand(const TCliIo& io, const TListArgument& list);
 
 // Prints the findings of CheckPluList on the list that limits let through, one line each,
 // then a line per kind whose limit held some back, then the summary line (which counts every
-// finding). Returns kExitOk (clean), kExitWarnings or kExitListErrors; kExitCannotRead with
-// the error's line on Err when the list cannot be read.
-int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits);
+// finding). The list is checked for a "PLUDAT" in encoding. Returns kExitOk (clean),
+// kExitWarnings or kExitListErrors; kExitCannotRead with the error's line on Err when the list
+// cannot be read.
+int CheckCommand(const TCliIo& io, const TListArgument& list, const TFindingLimits& limits,
+                 const TEncodingArgument& encoding = {});
 
 // Prints the configured CSV path and a line end.
 int ShowConfigCommand(const TCliIo& io);
@@ -82,3 +92,10 @@ int ShowConfigFileCommand(const TCliIo& io);
 
 // Stores csvPath as the configured CSV path, as it stands. kExitCannotWrite when it cannot.
 int SetConfigCommand(const TCliIo& io, const std::string& csvPath);
+
+// Prints the configured encoding's name (TextEncodingName: "bytes" without a setting) and a
+// line end; kExitCannotRead when the settings cannot be read or name no known encoding.
+int ShowEncodingCommand(const TCliIo& io);
+
+// Stores encoding as the configured one ("Kodlama"). kExitCannotWrite when it cannot.
+int SetEncodingCommand(const TCliIo& io, TTextEncoding encoding);

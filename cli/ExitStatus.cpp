@@ -20,8 +20,9 @@ const std::vector<TExitStatus>& ExitStatuses() {
        "pipe, larger than " +
            limit +
            ", or not enough memory; Ayarlar.ini is there but cannot\n"
-           "be read; for history and diff, also the journal, and for diff the copy of the\n"
-           "last send's PLUDAT (not kept, missing or damaged)"},
+           "be read, or its Kodlama names no known encoding; for history and diff, also\n"
+           "the journal, and for diff the copy of the last send's PLUDAT (not kept,\n"
+           "missing or damaged)"},
       {kExitCannotWrite,
        "a file cannot be written: PLUDAT (the old one stays as it was), Ayarlar.ini, or\n"
        "the standard output; also one that is, or links to, something other than a regular\n"

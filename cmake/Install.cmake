@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the Debian packages that CPack makes of it.
 #
 # Two components: Runtime (the programs, the desktop entry, the icon, the manual page, the
-# example list and transfer script, the README) and Development (the text-dataset libraries,
+# example list and transfer script, the README and the operator's guide in Turkish and English) and Development (the text-dataset libraries,
 # their headers and the CMake package file behind find_package(Kelvaro)). CPack turns them
 # into the packages "kelvaro" and "kelvaro-dev".
 
@@ -88,7 +88,8 @@ install(FILES packaging/debian/lintian-overrides RENAME kelvaro
 install(FILES examples/PLU.CSV DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvaro COMPONENT Runtime)
 install(PROGRAMS examples/gonder.bat DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvaro
         COMPONENT Runtime)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvaro COMPONENT Runtime)
+install(FILES README.md docs/KULLANIM.md docs/GUIDE.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kelvaro
+        COMPONENT Runtime)
 
 # --- Development -------------------------------------------------------------------------------
 

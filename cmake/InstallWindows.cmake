@@ -63,4 +63,5 @@ foreach(pair IN LISTS KELVARO_THIRD_PARTY_LICENCES)
   endif()
   install(FILES ${source} DESTINATION licences RENAME ${name} COMPONENT Runtime)
 endforeach()
+install(FILES docs/KULLANIM.md docs/GUIDE.md DESTINATION . COMPONENT Runtime)  # operator's guide
 install(PROGRAMS examples/windows/gonder.bat DESTINATION . COMPONENT Runtime)

@@ -59,8 +59,10 @@ constexpr TKindRow kKindRows[] = {
     // The scale gets 17 blanks.
     {K::EmptyName, false, TText::KindEmptyName, TText::RuleEmptyName},
     {K::LongName, false, TText::KindLongName, TText::RuleLongName},
-    // Non-ASCII UTF-8.
+    // Non-ASCII UTF-8, sent as it stands.
     {K::Utf8Name, false, TText::KindUtf8Name, TText::RuleUtf8Name},
+    // With the text converted to Windows-1254, what the code page cannot carry.
+    {K::UnmappedCharacter, false, TText::KindUnmappedCharacter, TText::RuleUnmappedCharacter},
 };
 
 // Every kind has one row, and the first row of each rule's words says them.
@@ -200,17 +202,31 @@ void CheckPrice(std::string_view price, const TFound& found) {
     found(TFindingKind::ZeroPrice, Says(TText::FoundZeroPrice, {Quoted(price)}));
 }
 
-void CheckName(std::string_view name, const TFound& found) {
+// The name as the scale gets it: its bytes in encoding, cut to 17.
+void CheckName(std::string_view name, TTextEncoding encoding, const TFound& found) {
   if (HasTab(name))
     found(TFindingKind::TabInValue,
           Says(TText::FoundTabInValue, {Says(TText::ValueName), Quoted(name)}));
+  std::string converted;
+  std::size_t unmapped = 0;
+  const std::string_view sent = EncodedText(encoding, name, converted, &unmapped);
+  const bool toWindows1254 = sent.data() != name.data();
+  // What the scale shows: the converted bytes are Windows-1254 whatever they look like.
+  const auto sentShown = [&] {
+    const std::string_view cut = sent.substr(0, kPluNameLength);
+    return toWindows1254 ? "\"" + TerminalText(Windows1254ToUtf8(cut)) + "\"" : Quoted(cut);
+  };
   if (name.empty())
     found(TFindingKind::EmptyName, Says(TText::FoundEmptyName));
-  else if (name.size() > kPluNameLength)
-    found(TFindingKind::LongName,
-          Says(TText::FoundLongName, {Quoted(name), Quoted(name.substr(0, kPluNameLength))}));
-  if (IsUtf8NonAscii(name))
+  else if (sent.size() > kPluNameLength)
+    found(TFindingKind::LongName, Says(TText::FoundLongName, {Quoted(name), sentShown()}));
+  if (!toWindows1254 && IsUtf8NonAscii(name))
     found(TFindingKind::Utf8Name, Says(TText::FoundUtf8Name, {Quoted(name)}));
+  if (unmapped > 0) {
+    const TText key = unmapped == 1 ? TText::FoundUnmappedOne : TText::FoundUnmappedMany;
+    found(TFindingKind::UnmappedCharacter,
+          Says(key, {std::to_string(unmapped), Quoted(name), sentShown()}));
+  }
 }
 
 }  // namespace
@@ -238,7 +254,8 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
-TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print) {
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print,
+                              TTextEncoding encoding) {
   TRecordFindings examined;
   using TShape = TRecordFindings::TShape;
   if (record.FieldCount == 0) {
@@ -259,7 +276,7 @@ TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFindin
   if (!record.Code.empty()) examined.CodeKey = TCodeSet::KeyOf(record.Code);
   CheckPrice(record.Price, found);
   CheckWholeNumber(record.Flag, TText::ValueFlag, TFindingKind::FlagNotWhole, found);
-  CheckName(record.Name, found);
+  CheckName(record.Name, encoding, found);
   if (print) {
     examined.Lines.resize(examined.Found.size());
     for (std::size_t i = 0; i < examined.Found.size(); ++i) {
@@ -272,8 +289,8 @@ TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFindin
 
 // --- The checker ------------------------------------------------------------------------------
 
-TPluChecker::TPluChecker(std::function<void(const TFinding&)> report)
-    : FReport(std::move(report)) {}
+TPluChecker::TPluChecker(std::function<void(const TFinding&)> report, TTextEncoding encoding)
+    : FReport(std::move(report)), FEncoding(encoding) {}
 
 void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
   ++FSummary.ByKind[static_cast<std::size_t>(kind)];
@@ -352,8 +369,9 @@ TCheckSummary TPluChecker::Finish() {
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report,
                            const TPrintFinding& print,
-                           const std::function<void(std::string_view piece)>& pludat) {
-  TPluChecker checker(report);
+                           const std::function<void(std::string_view piece)>& pludat,
+                           TTextEncoding encoding) {
+  TPluChecker checker(report, encoding);
   checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
   // The records are read (split) ahead on a few threads where the list allows, and the rules of
   // each record alone run there too (ExamineRecord), with the repeated code's key; what needs
@@ -372,7 +390,7 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
   ReadRecordSlots(
       list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
       kFieldsUpToFlag, {}, [&slots](std::size_t count) { slots.resize(count); },
-      [&slots, &print, making](const TReadRecord& r, std::size_t slot) {
+      [&slots, &print, making, encoding](const TReadRecord& r, std::size_t slot) {
         TSlot& s = slots[slot];
         if (std::exchange(s.Checked, false)) {
           s.Records.clear();
@@ -388,10 +406,10 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
           record.Price = TrimView(r.Values[3]);
           record.Flag = TrimView(r.Values[4]);
         }
-        s.Records.back().second = ExamineRecord(record, print);
+        s.Records.back().second = ExamineRecord(record, print, encoding);
         if (making)
           AppendPluDatLines(s.Lines, TrimView(r.Values[1]), TrimView(r.Values[2]),
-                            TrimView(r.Values[3]), TrimView(r.Values[4]));
+                            TrimView(r.Values[3]), TrimView(r.Values[4]), encoding);
       },
       [&](std::size_t slot) {
         TSlot& s = slots[slot];

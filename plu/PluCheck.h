@@ -1,6 +1,7 @@
 // The check of a PLU list before it goes to the scales: what "PLUDAT" would carry wrongly,
 // found on the values exactly as the export reads them (the same dataset settings, trimmed
-// of the codes 0 to 32 at both ends).
+// of the codes 0 to 32 at both ends, and in the encoding the export writes them in: with
+// Windows-1254 a name's length is that of its Windows-1254 form).
 //
 // Errors are what the scales would take wrongly or not at all; warnings are what they take,
 // but not as the operator probably meant. Each kind of finding has one row in PluCheck.cpp's
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sysutils/CodePage.h"
 #include "plu/CodeSet.h"
 #include "plu/PluList.h"
 #include "plu/Texts.h"
@@ -40,6 +42,7 @@ enum class TFindingKind {
   SemicolonSeparated,
   NoPlu,
   NulByte,
+  UnmappedCharacter,
   // Not a kind: how many there are. A new kind goes above, with its row in the kind table.
   Count
 };
@@ -94,16 +97,20 @@ struct TRecordFindings {
   TCodeSet::TKey CodeKey;  // TCodeSet::KeyOf(record.Code), for the repeated code's test
 };
 // What a report prints for a finding (TFinding::Printed), "" for what it does not print: made
-// with the finding, on any thread. None when empty.
+// with the finding, on any thread. None when empty. encoding: the one "PLUDAT" is written in
+// (WritePluDat).
 using TPrintFinding = std::function<std::string(const TFinding&)>;
-TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print = {});
+TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print = {},
+                              TTextEncoding encoding = TTextEncoding::Bytes);
 
 // The rules, fed one record at a time in the file's order, whoever reads the records. Each
 // finding goes to report as it is found, in line order; the findings on the whole list come
 // last, from Finish.
 class TPluChecker {
  public:
-  explicit TPluChecker(std::function<void(const TFinding&)> report);
+  // encoding: the one "PLUDAT" is written in, for Check(record).
+  explicit TPluChecker(std::function<void(const TFinding&)> report,
+                       TTextEncoding encoding = TTextEncoding::Bytes);
   TPluChecker(const TPluChecker&) = delete;
   TPluChecker& operator=(const TPluChecker&) = delete;
 
@@ -115,7 +122,7 @@ class TPluChecker {
   // ExamineRecord(record).
   void Check(const TPluRecordValues& record, TRecordFindings& examined);
   void Check(const TPluRecordValues& record) {
-    TRecordFindings examined = ExamineRecord(record);
+    TRecordFindings examined = ExamineRecord(record, {}, FEncoding);
     Check(record, examined);
   }
   // The rule of the text's end: a NUL byte that cut it (TFixedFormatDataSet::NulEnd; a line of
@@ -130,14 +137,15 @@ class TPluChecker {
   void FoundLent(int line, TFindingKind kind, std::string& text, std::string* printed);
 
   const std::function<void(const TFinding&)> FReport;
+  const TTextEncoding FEncoding;
   TCheckSummary FSummary;
   TCodeSet FCodes;
   bool FSemicolonsSaid = false;
 };
 
 // Walks every record of list once, from the first, through a TPluChecker, and hands each
-// finding to report, in line order. The walk runs with list's controls disabled and leaves it
-// on its last record.
+// finding to report, in line order, for a "PLUDAT" written in encoding. The walk runs with
+// list's controls disabled and leaves it on its last record.
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
 // Raises whatever the dataset raises during the walk, and whatever pludat raises.
@@ -149,7 +157,8 @@ class TPluChecker {
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report,
                            const TPrintFinding& print = {},
-                           const std::function<void(std::string_view piece)>& pludat = nullptr);
+                           const std::function<void(std::string_view piece)>& pludat = nullptr,
+                           TTextEncoding encoding = TTextEncoding::Bytes);
 
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.

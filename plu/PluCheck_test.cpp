@@ -28,14 +28,16 @@ struct TChecked {
   }
 };
 
-TChecked Check(const TempDir& dir, const std::string& csv) {
+TChecked Check(const TempDir& dir, const std::string& csv,
+               TTextEncoding encoding = TTextEncoding::Bytes) {
   TSdfDataSet list;
   const TPluListFields fields = SetUpPluList(list);
   list.SetFileName(dir.Write("list.csv", csv));
   list.Open();
   TChecked checked;
-  checked.summary =
-      CheckPluList(list, fields, [&](const TFinding& f) { checked.findings.push_back(f); });
+  checked.summary = CheckPluList(
+      list, fields, [&](const TFinding& f) { checked.findings.push_back(f); }, {}, nullptr,
+      encoding);
   return checked;
 }
 
@@ -147,11 +149,48 @@ TEST(PluCheck, FindingsShowWhatTheScaleGets) {
                 "line 2: error: TAB inside the name \"MUZ\\tEKVADOR\" splits its item",
                 "line 3: error: price \"12.5\" is not a whole number",
                 "line 3: warning: name \"ÇİLEK\" is UTF-8: the scales take single-byte "
-                "text and show it garbled",
+                "text and show it garbled; Kodlama=windows-1254 in Ayarlar.ini (kelvaro-cli "
+                "config encoding windows-1254) sends it in their code page",
             }));
   EXPECT_EQ(SummaryLine(checked.summary),
             "3 lines read, 2 PLUs, 3 errors, 2 warnings (repeated product code: 1, price not a "
             "whole number: 1, TAB inside a value: 1, name longer than 17 bytes: 1, UTF-8 name: 1)");
+}
+
+// With the text going in Windows-1254 the name rules see the name as the scale gets it: its
+// length is that of the converted bytes (a UTF-8 name of 17 letters fits), it is no UTF-8
+// any more, and what the code page cannot carry is a warning of its own. A name in
+// Windows-1254 already is the same either way.
+TEST(PluCheck, WithWindows1254TheNameRulesSeeTheConvertedName) {
+  const std::string list =
+      "1,KA\xC5\x9E"
+      "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,18990,1,1\r\n"       // 17 letters, 20 bytes
+      "2,\xC3\x87\xC4\xB0LEK \xCE\xA9 KUTU,KG,1002,,990,1,1\r\n"  // Ω has no form
+      "3,\xC3\x87"
+      "AY R\xC4\xB0ZE TOMURCUK YAPRAK,KG,1003,,990,1,1\r\n"  // long after conversion
+      "4,K\xDDRAZ \xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE\xDE,KG,1004,,990,1,1\r\n";  // 1254
+                                                                                           // already
+  TempDir dir;
+  const TChecked bytes = Check(dir, list, TTextEncoding::Bytes);
+  EXPECT_EQ(KindsText(bytes.Kinds()), KindsText({{1, K::LongName},
+                                                 {1, K::Utf8Name},
+                                                 {2, K::Utf8Name},
+                                                 {3, K::LongName},
+                                                 {3, K::Utf8Name},
+                                                 {4, K::LongName}}));
+  const TChecked converted = Check(dir, list, TTextEncoding::Windows1254);
+  EXPECT_EQ(converted.Lines(),
+            (std::vector<std::string>{
+                "line 2: warning: name \"ÇİLEK Ω KUTU\" has 1 character with no Windows-1254 "
+                "form: the scale gets \"ÇİLEK ? KUTU\"",
+                "line 3: warning: name \"ÇAY RİZE TOMURCUK YAPRAK\" is longer than 17 bytes: "
+                "the scale gets \"ÇAY RİZE TOMURCUK\"",
+                "line 4: warning: name \"KİRAZ ŞŞŞŞŞŞŞŞŞŞŞŞ\" is longer than 17 bytes: the "
+                "scale gets \"KİRAZ ŞŞŞŞŞŞŞŞŞŞŞ\"",
+            }));
+  EXPECT_EQ(SummaryLine(converted.summary),
+            "4 lines read, 4 PLUs, 0 errors, 3 warnings (name longer than 17 bytes: 2, "
+            "character with no Windows-1254 form: 1)");
 }
 
 TEST(PluCheck, FindingsSayWhatIsWrongOnceAndTheWholeListLast) {

@@ -176,9 +176,10 @@ std::vector<TPluDatItem> ReadPluDat(std::string_view bytes) {
   return items;
 }
 
-std::string PluDatOfList(TDataSet& list) {
+std::string PluDatOfList(TDataSet& list, TTextEncoding encoding) {
   std::string bytes;
-  MakePluDat(list, [&bytes](std::string_view piece) { bytes.append(piece); });
+  MakePluDat(
+      list, [&bytes](std::string_view piece) { bytes.append(piece); }, {}, encoding);
   return bytes;
 }
 

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sysutils/CodePage.h"
 #include "platform/sysutils/Exception.h"
 
 class TDataSet;
@@ -49,10 +50,10 @@ struct TPluDatItem {
 // values, the code the same in both lines, the name 17 bytes. Raises EPluDatFormatError.
 std::vector<TPluDatItem> ReadPluDat(std::string_view bytes);
 
-// The bytes that WritePluDat would write for list now, in memory, from the same walk
+// The bytes that WritePluDat would write for list now, in encoding, in memory, from the same walk
 // (MakePluDat, PluExport.h): empty when list is not active; list is left on its last record.
 // Raises what the dataset raises and EDatabaseError when a field is missing.
-std::string PluDatOfList(TDataSet& list);
+std::string PluDatOfList(TDataSet& list, TTextEncoding encoding = TTextEncoding::Bytes);
 
 enum class TChangeKind { Added, Removed, Price, Name, Flag };
 

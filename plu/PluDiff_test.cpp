@@ -111,6 +111,13 @@ TEST(PluDiff, WhatTheListHoldsIsWhatTheExportWouldWrite) {
   WritePluDat(list, temp.Path("PLUDAT"));
   EXPECT_EQ(PluDatOfList(list), temp.Read("PLUDAT"));
   EXPECT_TRUE(list.Eof());
+  // In Windows-1254 too: what is compared is what that export writes.
+  list.Close();
+  list.SetFileName(temp.Write("PLU.CSV", "1,\xC3\x87\xC4\xB0LEK,KG,1001,,1250,1,1\r\n"));
+  list.Open();
+  WritePluDat(list, temp.Path("PLUDAT"), {}, TTextEncoding::Windows1254);
+  EXPECT_EQ(PluDatOfList(list, TTextEncoding::Windows1254), temp.Read("PLUDAT"));
+  EXPECT_NE(PluDatOfList(list), temp.Read("PLUDAT"));
 }
 
 TEST(PluDiff, EveryKindOfChangeInTheOrderOfTheNewList) {

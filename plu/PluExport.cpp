@@ -1,6 +1,7 @@
 #include "plu/PluExport.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/classes/FileStream.h"
 #include "platform/db/DataSet.h"
@@ -63,13 +64,19 @@ void AppendNameLine(std::string& out, std::string_view code, std::string_view na
 }
 
 void AppendPluDatLines(TChunkLines& lines, std::string_view name, std::string_view code,
-                       std::string_view price, std::string_view flag) {
-  PutPriceLine(lines, code, price, flag);
-  PutNameLine(lines, code, name);
+                       std::string_view price, std::string_view flag, TTextEncoding encoding) {
+  // Trimmed already, then converted: the blanks around a value are ASCII either way. The
+  // record does not change during the walk, so the code is taken once for its three uses.
+  const auto value = [&](std::string_view v, std::size_t i) {
+    return EncodedText(encoding, v, lines.Converted[i]);
+  };
+  const std::string_view c = value(code, 1);
+  PutPriceLine(lines, c, value(price, 2), value(flag, 3));
+  PutNameLine(lines, c, value(name, 0));
 }
 
 void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view piece)>& put,
-                const TRecordReadOptions& options) {
+                const TRecordReadOptions& options, TTextEncoding encoding) {
   if (!dataSet.Active()) return;
   const std::vector<const TField*> fields = {
       &dataSet.FieldByName(PluFieldName(TPluRole::Name)),
@@ -79,11 +86,9 @@ void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view pie
   };
   ReadRecords<TChunkLines>(
       dataSet, fields, 0, options,
-      [](const TReadRecord& record, TChunkLines& lines) {
-        // The record does not change during the walk, so the code is read once for its three
-        // uses.
+      [encoding](const TReadRecord& record, TChunkLines& lines) {
         AppendPluDatLines(lines, TrimView(record.Values[0]), TrimView(record.Values[1]),
-                          TrimView(record.Values[2]), TrimView(record.Values[3]));
+                          TrimView(record.Values[2]), TrimView(record.Values[3]), encoding);
       },
       [&](TChunkLines& lines) {
         put(lines.View());
@@ -91,12 +96,13 @@ void MakePluDat(TDataSet& dataSet, const std::function<void(std::string_view pie
       });
 }
 
-void WritePluDat(TDataSet& dataSet, const std::string& fileName,
-                 const TRecordReadOptions& options) {
+void WritePluDat(TDataSet& dataSet, const std::string& fileName, const TRecordReadOptions& options,
+                 TTextEncoding encoding) {
   // Streamed: each chunk's lines go out once made, in order, so the export holds a few chunks
   // at a time, not the whole file; the writer makes it appear only once complete.
   // A send's kept copy may be a second name of this file (TSendCopy): it must keep its bytes.
   TSafeFileWriter writer(fileName, TLinkedTarget::Replace);
-  MakePluDat(dataSet, [&writer](std::string_view piece) { writer.Write(piece); }, options);
+  MakePluDat(
+      dataSet, [&writer](std::string_view piece) { writer.Write(piece); }, options, encoding);
   writer.Commit();
 }

@@ -103,6 +103,48 @@ TEST_F(PluExportTest, WritesTwoLinesPerRecordAsTheListReadsThem) {
   EXPECT_LE(link.changes, 1);
 }
 
+// Asked for Windows-1254, a UTF-8 value goes in the scales' code page, its name cut to 17 bytes
+// after the conversion; a value in Windows-1254 already, or ASCII, is written as it stands, and
+// so is every value without the conversion. On many threads each record is converted alone.
+TEST_F(PluExportTest, Windows1254ConvertsEachUtf8ValueBeforeTheCut) {
+  struct Row {
+    std::string name, bytesName, windows1254Name;  // the names as the scale gets them, unfilled
+  } rows[] = {
+      // 17 letters, 20 bytes of UTF-8: cut in the list's bytes, whole in Windows-1254.
+      {"KA\xC5\x9E"
+       "AR PEYN\xC4\xB0R\xC4\xB0 TAM",
+       "KA\xC5\x9E"
+       "AR PEYN\xC4\xB0R\xC4\xB0 ",
+       "KA\xDE"
+       "AR PEYN\xDDR\xDD TAM"},
+      {"\xC3\x87\xC4\xB0LEK \xCE\xA9", "\xC3\x87\xC4\xB0LEK \xCE\xA9", "\xC7\xDDLEK ?"},
+      {"K\xDDRAZ", "K\xDDRAZ", "K\xDDRAZ"},  // Windows-1254 already
+      {"ELMA", "ELMA", "ELMA"},
+  };
+  const auto filled = [](std::string name) { return name + std::string(17 - name.size(), ' '); };
+  std::string csv, bytes, windows1254;
+  constexpr int kRecords = 3000;
+  for (int i = 0; i < kRecords; ++i) {
+    const Row& row = rows[i % std::size(rows)];
+    const std::string code = std::to_string(1000 + i);
+    csv += std::to_string(i) + "," + row.name + ",KG," + code + ",,990,1,1\r\n";
+    const std::string price =
+        Tabs("WHFA" + code + "→B990→C17→E5→F1" + code + "0000001→G0997→H0→K0→Q7400→");
+    bytes += price + Tabs("WHFA" + code + "→B1→C7→D" + filled(row.bytesName) + "→");
+    windows1254 += price + Tabs("WHFA" + code + "→B1→C7→D" + filled(row.windows1254Name) + "→");
+  }
+  OpenList(csv);
+  const std::string out = (dir / "PLUDAT").string();
+  WritePluDat(list, out, {}, TTextEncoding::Bytes);
+  EXPECT_TRUE(Pludat() == bytes);  // a mismatch would print a megabyte
+  EXPECT_EQ(Pludat().substr(0, 400), bytes.substr(0, 400));
+  for (const unsigned threads : {1u, 4u}) {
+    WritePluDat(list, out, {threads, 64}, TTextEncoding::Windows1254);
+    EXPECT_TRUE(Pludat() == windows1254) << threads << " threads";
+    EXPECT_EQ(Pludat().substr(0, 400), windows1254.substr(0, 400)) << threads << " threads";
+  }
+}
+
 TEST_F(PluExportTest, EmptyListGivesAnEmptyFileReplacingTheOldOne) {
   WriteFileBytes((dir / "PLUDAT").string(), "old");
   OpenList("");

@@ -52,8 +52,9 @@ const TLineFindings::TLine* TLineFindings::PriorBefore(int line) const {
 }
 
 TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
-                                 TLineFindings& findings) {
+                                 TLineFindings& findings, TTextEncoding encoding) {
   findings.Clear();
   return CheckPluList(
-      list, fields, [&](const TFinding& finding) { findings.Add(finding); }, FindingRowText);
+      list, fields, [&](const TFinding& finding) { findings.Add(finding); }, FindingRowText,
+      nullptr, encoding);
 }

@@ -37,7 +37,9 @@ class TLineFindings {
   std::vector<TLine> FLines;  // by line, ascending
 };
 
-// Runs CheckPluList on list and gathers its findings into findings (emptied first); returns
-// its summary. Raises what CheckPluList raises, with findings then holding those before.
+// Runs CheckPluList on list (for encoding) and gathers its findings into findings (emptied
+// first); returns its summary. Raises what CheckPluList raises, with findings then holding
+// those before.
 TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
-                                 TLineFindings& findings);
+                                 TLineFindings& findings,
+                                 TTextEncoding encoding = TTextEncoding::Bytes);

@@ -150,16 +150,16 @@ std::optional<TSendEnding> SendEndingOf(const std::string& id, const TLaunchRepo
   return TSendEnding{id, "", status, std::move(output)};
 }
 
-void ExportPluDat(TDataSet& list, const std::string& path) {
+void ExportPluDat(TDataSet& list, const std::string& path, TTextEncoding encoding) {
   TLaunchLock lock;
   TakeSendLock(lock, path, "");
-  WritePluDat(list, path);
+  WritePluDat(list, path, {}, encoding);
 }
 
 TPluSend::TPluSend(TSendJournal journal) : FJournal(std::move(journal)) {}
 
 TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
-                             const std::optional<TCheckSummary>& summary) {
+                             const std::optional<TCheckSummary>& summary, TTextEncoding encoding) {
   // The one search: what is recorded is what is started.
   facts.BatchFile = FindBatchFile(kTransferBatchFile);
   TSendRecord send = NewSendRecord(facts);
@@ -182,10 +182,9 @@ TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TS
     TCheckSummary counts;
     if (summary) {
       counts = *summary;
-      MakePluDat(list, put);
+      MakePluDat(list, put, {}, encoding);
     } else {
-      counts = CheckPluList(
-          list, fields, [](const TFinding&) {}, {}, put);
+      counts = CheckPluList(list, fields, [](const TFinding&) {}, {}, put, encoding);
     }
     pieces.Finish();
     send.Plus = counts.Plus;

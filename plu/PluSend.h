@@ -59,10 +59,11 @@ class ESendRefused : public Exception {
 // output lines joined by LF. None while it runs, or when its end was lost.
 std::optional<TSendEnding> SendEndingOf(const std::string& id, const TLaunchReport& transfer);
 
-// Writes "PLUDAT" at path from list as WritePluDat does, under the folder's send lock: refused
-// (ESendRefused, the file untouched) while a send's "gonder.bat" runs there. Raises what
-// WritePluDat raises.
-void ExportPluDat(TDataSet& list, const std::string& path = "PLUDAT");
+// Writes "PLUDAT" at path from list as WritePluDat does (in encoding), under the folder's send
+// lock: refused (ESendRefused, the file untouched) while a send's "gonder.bat" runs there.
+// Raises what WritePluDat raises.
+void ExportPluDat(TDataSet& list, const std::string& path = "PLUDAT",
+                  TTextEncoding encoding = TTextEncoding::Bytes);
 
 class TPluSend {
  public:
@@ -74,11 +75,13 @@ class TPluSend {
   // as soon as it is known whether "gonder.bat" started; a transfer that does not start is
   // recorded as ended so (kNotStartedStatus). facts gives the list's name and where its bytes
   // lie, and where "PLUDAT" goes; its counts are summary's, or those of a check of list's own
-  // when summary is none; its BatchFile is set here. Raises ESendRefused, and what WritePluDat
-  // raises: then "PLUDAT" is as it was and nothing is recorded or started.
+  // when summary is none; its BatchFile is set here. "PLUDAT" carries the text in encoding
+  // (WritePluDat), and a check of its own checks for it. Raises ESendRefused, and what
+  // WritePluDat raises: then "PLUDAT" is as it was and nothing is recorded or started.
   // REQUIRES: called once.
   TLaunchResult Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
-                     const std::optional<TCheckSummary>& summary = std::nullopt);
+                     const std::optional<TCheckSummary>& summary = std::nullopt,
+                     TTextEncoding encoding = TTextEncoding::Bytes);
 
   // As TWatchedLaunch's; the first call that learns of the end records it.
   bool Poll();

@@ -75,8 +75,16 @@ constexpr TTextRow kRows[] = {
     {T::RuleLongName, "a name longer than 17 bytes (the scale gets the first 17)",
      "17 bayttan uzun bir ad (teraziye ilk 17 bayt gider)"},
     {T::KindUtf8Name, "UTF-8 name", "UTF-8 ad"},
-    {T::RuleUtf8Name, "a name in non-ASCII UTF-8 (the scales take single-byte text)",
-     "ASCII dışı UTF-8 bir ad (teraziler tek baytlık metin alır)"},
+    {T::RuleUtf8Name,
+     "a name in non-ASCII UTF-8 (the scales take single-byte text; Kodlama=windows-1254 in "
+     "Ayarlar.ini, or --encoding windows-1254, converts it)",
+     "ASCII dışı UTF-8 bir ad (teraziler tek baytlık metin alır; Ayarlar.ini'deki "
+     "Kodlama=windows-1254 ya da --encoding windows-1254 onu dönüştürür)"},
+    {T::KindUnmappedCharacter, "character with no Windows-1254 form",
+     "Windows-1254 karşılığı olmayan karakter"},
+    {T::RuleUnmappedCharacter,
+     "with Windows-1254, a name character that it has no form for (the scale gets \"?\")",
+     "Windows-1254 ile, onda karşılığı olmayan bir ad karakteri (teraziye \"?\" gider)"},
 
     {T::ValueProductCode, "product code", "ürün kodu"},
     {T::ValuePrice, "price", "fiyat"},
@@ -98,8 +106,19 @@ constexpr TTextRow kRows[] = {
     {T::FoundEmptyName, "no name: the scale gets 17 blanks", "ad yok: teraziye 17 boşluk gider"},
     {T::FoundLongName, "name %1 is longer than 17 bytes: the scale gets %2",
      "ad %1 17 bayttan uzun: teraziye %2 gider"},
-    {T::FoundUtf8Name, "name %1 is UTF-8: the scales take single-byte text and show it garbled",
-     "ad %1 UTF-8: teraziler tek baytlık metin alır ve onu bozuk gösterir"},
+    {T::FoundUtf8Name,
+     "name %1 is UTF-8: the scales take single-byte text and show it garbled; "
+     "Kodlama=windows-1254 in Ayarlar.ini (kelvaro-cli config encoding windows-1254) sends it "
+     "in their code page",
+     "ad %1 UTF-8: teraziler tek baytlık metin alır ve onu bozuk gösterir; Ayarlar.ini'deki "
+     "Kodlama=windows-1254 (kelvaro-cli config encoding windows-1254) onu onların kod "
+     "sayfasında gönderir"},
+    {T::FoundUnmappedOne,
+     "name %2 has %1 character with no Windows-1254 form: the scale gets %3",
+     "ad %2 içinde Windows-1254 karşılığı olmayan %1 karakter var: teraziye %3 gider"},
+    {T::FoundUnmappedMany,
+     "name %2 has %1 characters with no Windows-1254 form: the scale gets %3",
+     "ad %2 içinde Windows-1254 karşılığı olmayan %1 karakter var: teraziye %3 gider"},
     {T::FoundBlankLine, "blank line: it goes out as an empty PLU",
      "boş satır: boş bir PLU olarak gider"},
     {T::FoundSemicolons, "fields separated by \";\", not \",\"",

@@ -67,6 +67,8 @@ enum class TText {
   RuleLongName,
   KindUtf8Name,
   RuleUtf8Name,
+  KindUnmappedCharacter,
+  RuleUnmappedCharacter,
   // The values a finding names.
   ValueProductCode,
   ValuePrice,
@@ -83,6 +85,8 @@ enum class TText {
   FoundEmptyName,
   FoundLongName,
   FoundUtf8Name,
+  FoundUnmappedOne,
+  FoundUnmappedMany,
   FoundBlankLine,
   FoundSemicolons,
   FoundSemicolonsHint,

@@ -69,7 +69,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && unzip -q "$OLDPWD/$zip")
 expected="kelvaro-cli.exe PLU.CSV gonder.bat README-Windows.txt licences/LICENSE.txt
-  licences/MinGW-w64.txt licences/GCC-runtime.txt licences/GPL-3.txt"
+  licences/MinGW-w64.txt licences/GCC-runtime.txt licences/GPL-3.txt KULLANIM.md GUIDE.md"
 [ -z "$ui" ] && expected="$expected kelvaro.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
   platforms/qwindows.dll translations/qtbase_tr.qm libstdc++-6.dll libgcc_s_seh-1.dll
   libwinpthread-1.dll licences/Qt.txt licences/LGPL-3.txt"

@@ -12,6 +12,7 @@ constexpr const char* kFileName = "Ayarlar.ini";
 constexpr const char* kSection = "Settings";
 constexpr const char* kCsvPathKey = "DY";
 constexpr const char* kDefaultCsvPath = "PLU.CSV";
+constexpr const char* kEncodingKey = "Kodlama";
 
 }  // namespace
 
@@ -35,20 +36,45 @@ std::string SettingsFolder() {
 
 std::string SettingsFilePath() { return SettingsFolder() + kFileName; }
 
-std::string ReadCsvPath(const std::string& iniPath) {
+namespace {
+
+// The value of key, def when the file (or the key) is missing.
+std::string ReadKey(const std::string& iniPath, const char* key, const char* def) {
   // The profile reader takes an unreadable file for a missing one: only a missing one may
   // give the default. A link that leads nowhere counts as missing.
   std::error_code error;
   if (std::filesystem::status(iniPath, error).type() == std::filesystem::file_type::not_found)
-    return kDefaultCsvPath;
+    return def;
   static_cast<void>(ReadFileBytes(iniPath, kMaxSettingsBytes));  // raises why it cannot be read
-  return TIniFile(iniPath).ReadString(kSection, kCsvPathKey, kDefaultCsvPath);
+  return TIniFile(iniPath).ReadString(kSection, key, def);
 }
 
-void WriteCsvPath(const std::string& iniPath, const std::string& csvPath) {
+void WriteKey(const std::string& iniPath, const char* key, const std::string& value) {
   // Only the user's folder is made on demand; a missing program folder stays an error. When
   // the folder cannot be made, the write below fails with the file's name.
   const std::string folder = ExtractFilePath(iniPath);
   if (folder == UserSettingsFolder()) ForceDirectories(folder);
-  TIniFile(iniPath).WriteString(kSection, kCsvPathKey, csvPath);
+  TIniFile(iniPath).WriteString(kSection, key, value);
+}
+
+}  // namespace
+
+std::string ReadCsvPath(const std::string& iniPath) {
+  return ReadKey(iniPath, kCsvPathKey, kDefaultCsvPath);
+}
+
+void WriteCsvPath(const std::string& iniPath, const std::string& csvPath) {
+  WriteKey(iniPath, kCsvPathKey, csvPath);
+}
+
+TTextEncoding ReadEncoding(const std::string& iniPath) {
+  const std::string value = ReadKey(iniPath, kEncodingKey, "");
+  if (value.empty()) return TTextEncoding::Bytes;
+  if (const std::optional<TTextEncoding> encoding = TextEncodingByName(value)) return *encoding;
+  throw ESettingsValueError("Unknown " + std::string(kEncodingKey) + " \"" + value + "\" in " +
+                            ExpandFileName(iniPath) + ": it takes bytes or windows-1254");
+}
+
+void WriteEncoding(const std::string& iniPath, TTextEncoding encoding) {
+  WriteKey(iniPath, kEncodingKey, TextEncodingName(encoding));
 }

@@ -1,5 +1,6 @@
-// The settings file "Ayarlar.ini" and its one key: section "Settings", key "DY", the path of the
-// PLU CSV file (absolute, or relative to the current directory at the time it is used).
+// The settings file "Ayarlar.ini": section "Settings", key "DY", the path of the PLU CSV file
+// (absolute, or relative to the current directory at the time it is used), and, when asked
+// for, key "Kodlama", the code page that "PLUDAT" carries the list's text in.
 //
 // Where it lives. A program in a folder of its own (unpacked, the portable way) keeps the file
 // beside its executable, as it always has; an installed program, whose folder the operator may
@@ -15,6 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/sysutils/CodePage.h"
+#include "platform/sysutils/Exception.h"
 
 // The folder of the settings, ending in '/': ChooseSettingsFolder over the running executable's
 // folder, the user's folder UserSettingsFolder() and DirectoryIsWritable. Files that belong
@@ -56,3 +60,20 @@ inline constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{1} << 20;
 // Raises EIniFileException "Unable to write to %s" (the file's full path); the file then stays
 // as it was.
 void WriteCsvPath(const std::string& iniPath, const std::string& csvPath);
+
+// "Unknown Kodlama \"%s\" in %s: it takes bytes or windows-1254" (the value, the file's full
+// path): a setting that says something else must not quietly send the list's bytes.
+class ESettingsValueError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The stored "Kodlama": TTextEncoding::Bytes (the list's bytes as they stand) when the file,
+// the section or the key is missing, or the key holds nothing; else the encoding it names
+// (TextEncodingByName: "bytes", "windows-1254"). Raises ESettingsValueError for any other
+// value, and EFOpenError as ReadCsvPath does for a file that cannot be read.
+TTextEncoding ReadEncoding(const std::string& iniPath);
+
+// Stores encoding as "Kodlama" (its TextEncodingName), as WriteCsvPath stores the path, with
+// its failures.
+void WriteEncoding(const std::string& iniPath, TTextEncoding encoding);

@@ -63,6 +63,44 @@ TEST_F(SettingsTest, TwoSavesLeaveOneKeyWithTheSecondValue) {
   EXPECT_EQ(ReadFileBytes(ini), "; shop\r\n[Settings]\r\nDY=second.csv\r\n");
 }
 
+// Kodlama: missing or empty is the list's bytes; a value it does not know is an error that
+// names the file, never the bytes in its place; saving it keeps DY.
+TEST_F(SettingsTest, TheEncodingIsBytesUnlessKodlamaNamesWindows1254) {
+  EXPECT_EQ(ReadEncoding(ini), TTextEncoding::Bytes);
+  struct Case {
+    std::string file;
+    std::optional<TTextEncoding> read;  // none: an error
+  } cases[] = {
+      {"[Settings]\r\nDY=x.csv\r\n", TTextEncoding::Bytes},
+      {"[Settings]\r\nKodlama=\r\n", TTextEncoding::Bytes},
+      {"[Settings]\r\nKodlama=bytes\r\n", TTextEncoding::Bytes},
+      {"[Settings]\r\nkodlama = Windows-1254\r\n", TTextEncoding::Windows1254},
+      {"[Other]\r\nKodlama=windows-1254\r\n", TTextEncoding::Bytes},
+      {"[Settings]\r\nKodlama=utf-8\r\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(ini, c.file);
+    if (c.read) {
+      EXPECT_EQ(ReadEncoding(ini), *c.read) << "file: " << c.file;
+      continue;
+    }
+    try {
+      ReadEncoding(ini);
+      ADD_FAILURE() << "no error for file: " << c.file;
+    } catch (const ESettingsValueError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unknown Kodlama \"utf-8\" in " + ExpandFileName(ini) +
+                                           ": it takes bytes or windows-1254");
+    }
+  }
+  WriteFileBytes(ini, "[Settings]\r\nDY=C:\\PLU\\LISTE.CSV\r\n");
+  WriteEncoding(ini, TTextEncoding::Windows1254);
+  EXPECT_EQ(ReadFileBytes(ini), "[Settings]\r\nDY=C:\\PLU\\LISTE.CSV\r\nKodlama=windows-1254\r\n");
+  EXPECT_EQ(ReadEncoding(ini), TTextEncoding::Windows1254);
+  WriteEncoding(ini, TTextEncoding::Bytes);
+  EXPECT_EQ(ReadEncoding(ini), TTextEncoding::Bytes);
+  EXPECT_EQ(ReadCsvPath(ini), "C:\\PLU\\LISTE.CSV");
+}
+
 TEST_F(SettingsTest, FailedSaveRaisesWithTheFullPath) {
   const std::string target = (dir / "gone" / "Ayarlar.ini").string();
   try {

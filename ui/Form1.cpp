@@ -134,6 +134,7 @@ void TForm1::Button1Click() {
     FDecimalSeparator = UserDecimalSeparator();
     FForm2->SetCsvPathBytes(ReadCsvPath(FSettingsPath));
     const std::string path = FForm2->CsvPathBytes();  // the bytes just read, unchanged
+    FEncoding = ReadEncoding(FSettingsPath);
     if (FileExists(path)) {
       SdfDataSet1.SetFileName(path);
       setWindowTitle(DecodeCellText(path));
@@ -159,7 +160,7 @@ void TForm1::FinishCheck() {
   try {
     // The check's walk ends on the last record: the operator's record is found again.
     const int at = SdfDataSet1.RecNo();
-    FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings);
+    FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings, FEncoding);
     if (at <= 1)
       SdfDataSet1.First();
     else
@@ -190,8 +191,9 @@ void TForm1::Button2Click() {
   facts.PluDatPath = kPluDatFile;
   TLaunchResult started = TLaunchResult::NotFound;
   try {
-    // The list as shown, with the counts of the check that marked its rows.
-    started = send->Send(SdfDataSet1, Fields, facts, FSummary);
+    // The list as shown, with the counts of the check that marked its rows, in the code page
+    // that check saw it in.
+    started = send->Send(SdfDataSet1, Fields, facts, FSummary, FEncoding);
   } catch (const ESendRefused& e) {
     SetStatus(e.what(), {}, true);
     Application().ShowNotice(QString::fromStdString(e.what()));

@@ -23,6 +23,9 @@
 // Shift+F8 go to the next and the previous marked row, wrapping round, and the status line
 // shows that row's findings.
 //
+// The code page of "PLUDAT" is the setting's ("Kodlama", ReadEncoding), read at each reload
+// with the list's path: the reload's check and the send after it follow it.
+//
 // Enter on a focused button presses it, as Space does; no button is the default one.
 #pragma once
 
@@ -152,6 +155,7 @@ class TForm1 : public QWidget {
   TCheckSummary FSummary;
   bool FCheckPending = false;  // FFindings and FSummary are still to be made for the list
   std::string FListPath;
+  TTextEncoding FEncoding = TTextEncoding::Bytes;  // as the reload read it
   // The last send: its transfer with the watch on its end; what "PLUDAT" got is its Record.
   std::unique_ptr<TPluSend> FTransfer;
   // Earlier sends whose "gonder.bat" still runs (in other folders): watched until their

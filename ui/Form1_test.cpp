@@ -331,6 +331,44 @@ TEST_F(Form1Test, SendWritesPluDatThenStartsGonderBatInTheCurrentDirectory) {
   EXPECT_TRUE(shown.empty());
 }
 
+// Kodlama=windows-1254: the reload's check sees the name as the scale will get it, and the
+// send writes it so; the setting is read at each reload, the send following the reload.
+TEST_F(Form1Test, TheReloadAndTheSendFollowTheSettingKodlama) {
+  // "KAŞAR PEYNİRİ TAM" in UTF-8: 17 letters, 20 bytes.
+  Write("PLU.CSV",
+        "1,KA\xC5\x9E"
+        "AR PEYN\xC4\xB0R\xC4\xB0 TAM,KG,1001,,1250,1,1\r\n");
+  const std::string windows1254Name =
+      "WHFA1001\tB1\tC7\tDKA\xDE"
+      "AR PEYN\xDDR\xDD TAM\t\r\n";
+  const auto nameLine = [] {
+    const std::string pludat = ReadFileBytes("PLUDAT");
+    return pludat.substr(pludat.find("\r\n") + 2);
+  };
+  WriteGonderBat();
+  Reload();
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("1 PLU · 0 hata · 2 uyarı"));
+  EXPECT_TRUE(Grid().RowMark(0).Text.contains(U("config encoding windows-1254")))
+      << Grid().RowMark(0).Text.toStdString();
+
+  WriteFileBytes(ini, "[Settings]\r\nDY=PLU.CSV\r\nKodlama=windows-1254\r\n");
+  Reload();
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("1 PLU · 0 hata · 0 uyarı"));
+  EXPECT_EQ(Grid().RowMark(0).Level, TRowLevel::None);
+  Send();
+  ASSERT_TRUE(WaitForFile("finished"));
+  EXPECT_EQ(nameLine(), windows1254Name);
+  EXPECT_TRUE(shown.empty());
+
+  // A value it does not know is the reload's error, and nothing is loaded.
+  WriteFileBytes(ini, "[Settings]\r\nDY=PLU.CSV\r\nKodlama=utf-8\r\n");
+  Reload();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].Text.startsWith(U("Unknown Kodlama \"utf-8\" in ")))
+      << shown[0].Text.toStdString();
+  EXPECT_FALSE(Form1().Button2().isEnabled());
+}
+
 TEST_F(Form1Test, SendOfAnEmptyListWritesAnEmptyPluDatAndStillStartsGonderBat) {
   Write("PLU.CSV", "");
   WriteGonderBat();

@@ -1,5 +1,6 @@
 #include "platform/sysutils/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -96,14 +97,112 @@ char16_t Windows1254ToUnicode(unsigned char byte) {
   return byte;  // the rest is Latin-1
 }
 
-std::string DisplayUtf8(std::string_view bytes) {
-  const std::size_t valid = ValidUtf8Length(bytes);
-  if (valid != std::string_view::npos) return std::string(bytes.substr(0, valid));
+std::string Windows1254ToUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const char byte : bytes)
     AppendUtf8(text, Windows1254ToUnicode(static_cast<unsigned char>(byte)));
   return text;
+}
+
+std::string DisplayUtf8(std::string_view bytes) {
+  const std::size_t valid = ValidUtf8Length(bytes);
+  if (valid != std::string_view::npos) return std::string(bytes.substr(0, valid));
+  return Windows1254ToUtf8(bytes);
+}
+
+namespace {
+
+// The encoder's table: every character the code page holds above ASCII, by character, made
+// from the decoder so that the two can never disagree.
+struct TEncoding1254 {
+  char16_t Char;
+  unsigned char Byte;
+};
+using TEncodeTable = std::array<TEncoding1254, 128>;
+
+TEncodeTable MakeEncodeTable() {
+  TEncodeTable table{};
+  std::size_t n = 0;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const char16_t c = Windows1254ToUnicode(static_cast<unsigned char>(byte));
+    table[n++] = {c, static_cast<unsigned char>(byte)};  // undefined codes sort last as U+FFFD
+  }
+  std::sort(table.begin(), table.end(),
+            [](const TEncoding1254& a, const TEncoding1254& b) { return a.Char < b.Char; });
+  return table;
+}
+
+// The character at s[i] (valid UTF-8), and i moved past it; above U+FFFF gives U+FFFD, which
+// the code page has no form for either.
+char16_t NextChar(std::string_view s, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  if (lead < 0xE0) {
+    const char16_t c = static_cast<char16_t>(((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F));
+    i += 2;
+    return c;
+  }
+  if (lead < 0xF0) {
+    const char16_t c = static_cast<char16_t>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) |
+                                             (byte(i + 2) & 0x3F));
+    i += 3;
+    return c;
+  }
+  i += 4;
+  return 0xFFFD;
+}
+
+}  // namespace
+
+std::optional<unsigned char> UnicodeToWindows1254(char16_t c) {
+  if (c < 0x80) return static_cast<unsigned char>(c);
+  if (c == 0xFFFD) return std::nullopt;  // what the undefined codes decode to
+  static const TEncodeTable kEncode1254 = MakeEncodeTable();
+  const auto at = std::lower_bound(kEncode1254.begin(), kEncode1254.end(), c,
+                                   [](const TEncoding1254& e, char16_t x) { return e.Char < x; });
+  if (at == kEncode1254.end() || at->Char != c) return std::nullopt;
+  return at->Byte;
+}
+
+bool IsNonAsciiUtf8(std::string_view bytes) {
+  const bool nonAscii = std::any_of(bytes.begin(), bytes.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) > 127; });
+  return nonAscii && ValidUtf8Length(bytes) == bytes.size();
+}
+
+const char* TextEncodingName(TTextEncoding encoding) {
+  return encoding == TTextEncoding::Windows1254 ? "windows-1254" : "bytes";
+}
+
+std::optional<TTextEncoding> TextEncodingByName(std::string_view name) {
+  const auto is = [&](std::string_view known) {
+    return std::equal(name.begin(), name.end(), known.begin(), known.end(), [](char a, char b) {
+      return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+    });
+  };
+  for (const TTextEncoding encoding : {TTextEncoding::Bytes, TTextEncoding::Windows1254})
+    if (is(TextEncodingName(encoding))) return encoding;
+  return std::nullopt;
+}
+
+std::string_view EncodedText(TTextEncoding encoding, std::string_view value, std::string& out,
+                             std::size_t* unmapped) {
+  if (unmapped) *unmapped = 0;
+  if (encoding == TTextEncoding::Bytes || !IsNonAsciiUtf8(value)) return value;
+  out.clear();
+  std::size_t missing = 0;
+  for (std::size_t i = 0; i < value.size();) {
+    const std::optional<unsigned char> byte = UnicodeToWindows1254(NextChar(value, i));
+    missing += !byte;
+    out += static_cast<char>(byte.value_or('?'));
+  }
+  if (unmapped) *unmapped = missing;
+  return out;
 }
 
 std::string Utf8WithSingleBytes(std::string_view bytes, char16_t (*single)(unsigned char)) {

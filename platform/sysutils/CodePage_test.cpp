@@ -40,3 +40,92 @@ TEST(CodePage, Utf8WithSingleBytesKeepsUtf8AndConvertsTheOtherBytes) {
   for (const auto& c : cases)
     EXPECT_EQ(Utf8WithSingleBytes(c.bytes, Windows1254ToUnicode), c.utf8) << c.bytes;
 }
+
+// Both ways over the whole code page: every defined byte comes back from its character, and
+// nothing else has a form (the seven undefined codes, the Latin-1 letters that Turkish ones
+// replace, the C1 controls, other scripts).
+TEST(CodePage, Windows1254EncodesEveryCharacterItDecodesAndNothingElse) {
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    const char16_t c = Windows1254ToUnicode(static_cast<unsigned char>(byte));
+    if (c == 0xFFFD) continue;
+    EXPECT_EQ(UnicodeToWindows1254(c), std::optional<unsigned char>(byte)) << "byte " << byte;
+  }
+  int mapped = 0;
+  for (int c = 0; c < 0x10000; ++c) {
+    const std::optional<unsigned char> byte = UnicodeToWindows1254(static_cast<char16_t>(c));
+    if (!byte) continue;
+    ++mapped;
+    EXPECT_EQ(Windows1254ToUnicode(*byte), c) << "character " << c;
+  }
+  EXPECT_EQ(mapped, 256 - 7);  // 0x81 0x8D 0x8E 0x8F 0x90 0x9D 0x9E
+  for (const char16_t none :
+       {u'\u00D0', u'\u00DD', u'\u00FE', u'\u0081', u'\u03A9', u'\u0410', u'\uFFFD'})
+    EXPECT_FALSE(UnicodeToWindows1254(none)) << "character " << int(none);
+}
+
+TEST(CodePage, EncodedTextConvertsOnlyNonAsciiUtf8ToWindows1254) {
+  struct Case {
+    std::string value, bytes, windows1254;
+    std::size_t unmapped;
+  } cases[] = {
+      {"", "", "", 0},
+      {"ELMA AMASYA", "ELMA AMASYA", "ELMA AMASYA", 0},  // ASCII stays
+      {"KA\xC5\x9E"
+       "AR \xC4\xB0"
+       "\xC3\x87"
+       "\xC4\x9E"
+       "\xC4\xB1"
+       "\xC3\xB6"
+       "\xC3\xBC",
+       "KA\xC5\x9E"
+       "AR \xC4\xB0"
+       "\xC3\x87"
+       "\xC4\x9E"
+       "\xC4\xB1"
+       "\xC3\xB6"
+       "\xC3\xBC",
+       "KA\xDE"
+       "AR \xDD\xC7\xD0\xFD\xF6\xFC",
+       0},                                                   // Turkish letters
+      {"\xE2\x82\xAC 5", "\xE2\x82\xAC 5", "\x80 5", 0},     // € is in the code page
+      {"\xCE\xA9 \xD0\x96", "\xCE\xA9 \xD0\x96", "? ?", 2},  // Ω Ж are not
+      {"\xF0\x9F\x8D\x8E"
+       "A",
+       "\xF0\x9F\x8D\x8E"
+       "A",
+       "?A", 1},  // nor what lies above U+FFFF
+      {"KA\xDE"
+       "AR",
+       "KA\xDE"
+       "AR",
+       "KA\xDE"
+       "AR",
+       0},  // Windows-1254 already: stays
+      {"\xC3\x87ORBA \xC4", "\xC3\x87ORBA \xC4", "\xC3\x87ORBA \xC4", 0},  // not whole UTF-8
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    std::size_t unmapped = 99;
+    EXPECT_EQ(EncodedText(TTextEncoding::Bytes, c.value, out, &unmapped), c.bytes)
+        << "value: " << c.value;
+    EXPECT_EQ(unmapped, 0u) << "value: " << c.value;
+    EXPECT_EQ(EncodedText(TTextEncoding::Windows1254, c.value, out, &unmapped), c.windows1254)
+        << "value: " << c.value;
+    EXPECT_EQ(unmapped, c.unmapped) << "value: " << c.value;
+    // Decoded again, a conversion gives the value back, but for the characters it could not
+    // carry.
+    if (c.unmapped == 0 && c.windows1254 != c.value) {
+      EXPECT_EQ(Windows1254ToUtf8(c.windows1254), c.value) << "value: " << c.value;
+    }
+  }
+}
+
+TEST(CodePage, EncodingsAreKnownByTheirNames) {
+  EXPECT_EQ(TextEncodingByName("bytes"), TTextEncoding::Bytes);
+  EXPECT_EQ(TextEncodingByName("windows-1254"), TTextEncoding::Windows1254);
+  EXPECT_EQ(TextEncodingByName("Windows-1254"), TTextEncoding::Windows1254);
+  for (const char* unknown : {"", "utf-8", "windows-1252", "windows-12540", "cp1254"})
+    EXPECT_FALSE(TextEncodingByName(unknown)) << unknown;
+  for (const TTextEncoding e : {TTextEncoding::Bytes, TTextEncoding::Windows1254})
+    EXPECT_EQ(TextEncodingByName(TextEncodingName(e)), e);
+}

@@ -49,7 +49,8 @@ for p in "$deb" "$dev"; do
 done
 has "$deb" usr/bin/kelvaro-cli usr/share/man/man1/kelvaro-cli.1.gz usr/share/kelvaro/PLU.CSV \
   usr/share/kelvaro/gonder.bat usr/share/doc/kelvaro/README.md usr/share/doc/kelvaro/copyright \
-  usr/share/doc/kelvaro/changelog.gz usr/share/lintian/overrides/kelvaro
+  usr/share/doc/kelvaro/changelog.gz usr/share/lintian/overrides/kelvaro \
+  usr/share/doc/kelvaro/KULLANIM.md usr/share/doc/kelvaro/GUIDE.md
 grep -q '^-rwxr-xr-x .* \./usr/share/kelvaro/gonder.bat$' "$work/contents" ||
   fail "gonder.bat is not executable"
 window=no
@@ -102,7 +103,7 @@ as_user() {
 cli() { (cd "$work/shop" && as_user env -u XDG_CONFIG_HOME LC_ALL=C HOME="$work/home" "$root/usr/bin/kelvaro-cli" "$@"); }
 list="$root/usr/share/kelvaro/PLU.CSV"
 
-[ "$(cli --help | head -n 1)" = "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]]" ] ||
+[ "$(cli --help | head -n 1)" = "Usage: kelvaro-cli export [CSV] [--check] [--send [--wait]] [--encoding NAME]" ] ||
   fail "kelvaro-cli --help: $(cli --help 2>&1 | head -n 1)"
 # The program names the version that the package carries.
 [ "$(cli --version)" = "kelvaro-cli $(field "$deb" Version)" ] ||
