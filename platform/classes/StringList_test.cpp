@@ -224,7 +224,7 @@ TEST(StringList, SavesWithCrLfAfterEveryLineAndLoadsBack) {
 TEST(StringList, ALoadDigestsEveryByteItReadOnlyWhenAsked) {
   // The bytes after a NUL are not in the list, but they are in the file the digest describes.
   const TempDir dir;
-  const std::string bytes = std::string("1,ELMA\r\n2,ARMUT", 17) + '\0' + "after\r\n";
+  const std::string bytes = std::string("1,ELMA\r\n2,ARMUT") + '\0' + "after\r\n";
   const std::string path = dir.Write("list.csv", bytes);
   TStringList list;
   list.LoadFromFile(path);
