@@ -142,7 +142,8 @@ void TSafeFileWriter::Commit() {
   }
   FCommitted = true;
   // The flush above has reported any error that a close could; the file is in place by now and
-  // stays open (the destructor closes it) for ShareInto and LinkAs.
+  // stays open (the destructor closes it) for ShareInto and LinkAs where the system allows.
+  if (!PlacedFileStaysOpen()) FFile.Close();
 }
 
 int TSafeFileWriter::ShareInto(TSafeFileWriter& copy, bool copyElse) const {

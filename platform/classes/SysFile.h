@@ -100,6 +100,11 @@ TSysFileFacts InspectTarget(const std::string& target);
 // share its bytes with a file in the other (TSysFile::CloneInto, LinkAs). False when it cannot
 // be told, and on Windows.
 bool SameFileSystem(const std::string& a, const std::string& b);
+
+// Whether a file put in place (TSysFile::MoveOver) may stay open for CloneInto and LinkAs.
+// POSIX: yes. Windows: no, as its handle was opened to keep other writers away and would keep
+// every reader away too; neither call is offered there.
+bool PlacedFileStaysOpen();
 // Whether error means that the process lacks the right (as against a full or failed disk).
 bool IsPermissionError(int error);
 // The names in a directory; none when it cannot be read.

@@ -313,6 +313,8 @@ int TSysFile::LinkAs(const std::string& path) const {
   return FlushDirectory(DirectoryOf(path));
 }
 
+bool PlacedFileStaysOpen() { return true; }
+
 bool SameFileSystem(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(DirectoryOf(a).c_str(), &sa) == 0 && ::stat(DirectoryOf(b).c_str(), &sb) == 0 &&

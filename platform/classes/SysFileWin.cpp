@@ -209,6 +209,7 @@ int TSysFile::CloneInto(TSysFile&) const { return ERROR_NOT_SUPPORTED; }
 int TSysFile::CopyInto(TSysFile&) const { return ERROR_NOT_SUPPORTED; }
 int TSysFile::LinkAs(const std::string&) const { return ERROR_NOT_SUPPORTED; }
 bool SameFileSystem(const std::string&, const std::string&) { return false; }
+bool PlacedFileStaysOpen() { return false; }
 
 int TSysFile::Close() {
   const HANDLE file = Handle(FHandle);
