@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t kLongest = 2047;  // what the profile reader gives at most
 const std::string kMissing = "\x01missing";
+// A second default: a value may be the first one itself (written in quotes, it reads back so).
+const std::string kAlsoMissing = "\x02missing";
 
 // The file's lines, each with its line end.
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -76,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(ini.ReadString(section, ident, kMissing) == value, "a value written reads back", value,
             ini.ReadString(section, ident, kMissing));
   else
-    Require(ini.ReadString(section, ident, kMissing) != kMissing, "a key written is found");
+    Require(ini.ReadString(section, ident, kMissing) != kMissing ||
+                ini.ReadString(section, ident, kAlsoMissing) != kAlsoMissing,
+            "a key written is found");
 
   // Every other key reads as before.
   std::size_t n = 0;
