@@ -17,8 +17,7 @@ char32_t NextUtf8(std::string_view text, std::size_t& pos) {
 
 char32_t Fold(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 32;
-  switch (c) {
-    case U'i':
+  switch (c) {  // i is folded above, with the other ASCII letters
     case U'ı':
     case U'İ':
       return U'I';
