@@ -104,14 +104,19 @@ class TBlockWriter {
   ~TBlockWriter() { FOut << FBlock; }
   TBlockWriter(const TBlockWriter&) = delete;
   TBlockWriter& operator=(const TBlockWriter&) = delete;
-  void Add(const std::string& text) {
+  void Add(std::string_view text) {
+    if (FBlock.empty() && text.size() >= kBlock) {  // a big piece goes as it is
+      FOut << text;
+      return;
+    }
     FBlock += text;
-    if (FBlock.size() < 65536) return;
+    if (FBlock.size() < kBlock) return;
     FOut << FBlock;
     FBlock.clear();
   }
 
  private:
+  static constexpr std::size_t kBlock = 65536;
   std::ostream& FOut;
   std::string FBlock;
 };
@@ -122,15 +127,23 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
                           bool summaryAlways, TTextEncoding encoding) {
   TFindingFilter filter(limits);
   TBlockWriter out(to);
-  // The lines of what may be printed are made on the check's reading threads.
-  const TCheckSummary summary = CheckPluList(
+  // The lines of what may be printed are made on the check's reading threads, end to end in
+  // a block's buffer: the lines shown one after the other there go out as one piece.
+  const TCheckSummary summary = CheckPluListInBlocks(
       open.List, open.Fields,
-      [&](const TFinding& f) {
-        if (!filter.Shows(f)) return;
-        if (f.Printed.empty())
-          out.Add(FindingLine(f) + '\n');
-        else
-          out.Add(f.Printed);
+      [&](std::span<const TFindingView> found) {
+        std::string_view run;
+        for (const TFindingView& f : found) {
+          if (!filter.Shows(f.Kind)) continue;
+          if (!run.empty() && run.data() + run.size() == f.Printed.data() && !f.Printed.empty()) {
+            run = std::string_view(run.data(), run.size() + f.Printed.size());
+            continue;
+          }
+          out.Add(run);
+          run = f.Printed;
+          if (f.Printed.empty()) out.Add(FindingLine({f.Line, f.Kind, std::string(f.Text)}) + '\n');
+        }
+        out.Add(run);
       },
       [&limits](const TFinding& f) {
         return !limits.ErrorsOnly || IsError(f.Kind) ? FindingLine(f) + '\n' : std::string();

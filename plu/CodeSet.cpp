@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -50,6 +51,48 @@ int TCodeSet::FirstLineOrAdd(std::string_view code, const TKey& key, int line) {
     return AddText(code, Hash(code), line, false);
   }
   return AddText(code, key.Hash, line, false);
+}
+
+int TCodeSet::FirstLineOrAddNumber(std::uint64_t value, int line) {
+  if (FAscending.empty() || value > FAscending.back().Value) {
+    FAscending.push_back({value, line});
+    ++FCount;
+    return 0;
+  }
+  if (const std::size_t at = AscendingAt(value); at < FAscending.size())
+    return FAscending[at].Line;
+  const std::string code = std::to_string(value);  // a plain number's only text
+  return AddText(code, Hash(code), line, false);
+}
+
+void TCodeSet::Merge(const TCodeSet& block,
+                     const std::function<void(int line, int blockLine)>& repeated) {
+  // A block of a list in ascending order lies wholly above the codes before it: appended.
+  // Otherwise each code in turn; the plain numbers first, so that every plain number of the
+  // block's table lies below the last ascending one here too (it did in block), as the table
+  // requires.
+  const auto& numbers = block.FAscending;
+  if (!numbers.empty() && (FAscending.empty() || numbers.front().Value > FAscending.back().Value)) {
+    FAscending.insert(FAscending.end(), numbers.begin(), numbers.end());
+    FCount += numbers.size();
+  } else {
+    for (const TNumber& n : numbers)
+      if (const int line = FirstLineOrAddNumber(n.Value, n.Line)) repeated(line, n.Line);
+  }
+  for (const TSlot& slot : block.FSlots) {
+    if (slot.Line == 0) continue;
+    const std::string_view code = block.Text(slot);
+    const int line = PlainNumber(code) ? FirstLineOrAdd(code, slot.Line)
+                                       : AddText(code, slot.Hash, slot.Line, false);
+    if (line) repeated(line, slot.Line);
+  }
+}
+
+void TCodeSet::Clear() {
+  FAscending.clear();
+  std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+  FTexts.clear();
+  FCount = FTableCount = 0;
 }
 
 int TCodeSet::Put(std::string_view code, int line) {

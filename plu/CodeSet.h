@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,13 @@ class TCodeSet {
   int LineOf(std::string_view code) const;
   // Makes room for codes codes in ascending order, so that adding them never regrows it.
   void Reserve(std::size_t codes) { FAscending.reserve(codes); }
+  // Adds every code of block with its line there, where block holds codes of lines that come
+  // after every line added here: a block of the list's lines whose codes were gathered apart
+  // (on a thread of its own). Each code that was here already goes to repeated, with the line
+  // it has here and the one it has in block, and keeps the line it has here.
+  void Merge(const TCodeSet& block, const std::function<void(int line, int blockLine)>& repeated);
+  // Empties the set, keeping its memory for the next codes.
+  void Clear();
   // How many different codes were added.
   std::size_t Size() const { return FCount; }
 
@@ -57,6 +65,8 @@ class TCodeSet {
   // The slot that holds code, or the free one where it would go. REQUIRES: FSlots is not empty.
   std::size_t SlotOf(std::string_view code, std::uint32_t hash) const;
   static std::uint32_t Hash(std::string_view code);
+  // FirstLineOrAdd for a plain number.
+  int FirstLineOrAddNumber(std::uint64_t value, int line);
   // Where value stands among the ascending plain numbers, or FAscending.size().
   std::size_t AscendingAt(std::uint64_t value) const;
   void Rehash(std::size_t slots);

@@ -1,5 +1,7 @@
 #include "plu/PluCheck.h"
 
+#include "plu/CheckRules.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -254,29 +256,68 @@ int TCheckSummary::Warnings() const {
   return n;
 }
 
+TRecordForm ExamineRules(const TPluRecordValues& record, TTextEncoding encoding,
+                         const TFoundInRecord& found) {
+  TRecordForm form;
+  using TShape = TRecordFindings::TShape;
+  if (record.FieldCount == 0) {
+    form.Shape = TShape::Blank;
+    return form;
+  }
+  if (LooksSemicolonSeparated(record)) {
+    form.Shape = TShape::Semicolons;
+    return form;
+  }
+  form.LooksLikeTitle = LooksLikeTitle(record);
+  std::size_t count = 0;
+  const TFound counted = [&](TFindingKind kind, std::string text) {
+    ++count;
+    found(kind, std::move(text));
+  };
+  CheckFieldCount(record.FieldCount, counted);
+  CheckCode(record.Code, counted);
+  form.RepeatAt = count;
+  CheckPrice(record.Price, counted);
+  CheckWholeNumber(record.Flag, TText::ValueFlag, TFindingKind::FlagNotWhole, counted);
+  CheckName(record.Name, encoding, counted);
+  return form;
+}
+
+std::string BlankLineText() { return Says(TText::FoundBlankLine); }
+
+std::string SemicolonsText(bool hint) {
+  std::string text = Says(TText::FoundSemicolons);
+  if (hint) text += Says(TText::FoundSemicolonsHint);
+  return text;
+}
+
+std::string TitleLineText(const TPluRecordValues& record) {
+  return Says(TText::FoundTitleLine, {Quoted(record.Code), Quoted(record.Price)});
+}
+
+std::string RepeatedCodeText(std::string_view code, int firstLine) {
+  return Says(TText::FoundRepeatedCode, {Quoted(code), std::to_string(firstLine)});
+}
+
+std::string NulByteText(std::uint64_t bytesAfter) {
+  return Counted(static_cast<long long>(bytesAfter), TText::FoundNulByteOne,
+                 TText::FoundNulByteMany);
+}
+
+std::string NoPluText() { return Says(TText::FoundNoPlu); }
+
 TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print,
                               TTextEncoding encoding) {
   TRecordFindings examined;
-  using TShape = TRecordFindings::TShape;
-  if (record.FieldCount == 0) {
-    examined.Shape = TShape::Blank;
-    return examined;
-  }
-  if (LooksSemicolonSeparated(record)) {
-    examined.Shape = TShape::Semicolons;
-    return examined;
-  }
-  examined.LooksLikeTitle = LooksLikeTitle(record);
-  const TFound found = [&](TFindingKind kind, std::string text) {
-    examined.Found.emplace_back(kind, std::move(text));
-  };
-  CheckFieldCount(record.FieldCount, found);
-  CheckCode(record.Code, found);
-  examined.RepeatAt = examined.Found.size();
+  const TRecordForm form =
+      ExamineRules(record, encoding, [&examined](TFindingKind kind, std::string text) {
+        examined.Found.emplace_back(kind, std::move(text));
+      });
+  examined.Shape = form.Shape;
+  examined.LooksLikeTitle = form.LooksLikeTitle;
+  examined.RepeatAt = form.RepeatAt;
+  if (form.Shape != TRecordFindings::TShape::Plain) return examined;
   if (!record.Code.empty()) examined.CodeKey = TCodeSet::KeyOf(record.Code);
-  CheckPrice(record.Price, found);
-  CheckWholeNumber(record.Flag, TText::ValueFlag, TFindingKind::FlagNotWhole, found);
-  CheckName(record.Name, encoding, found);
   if (print) {
     examined.Lines.resize(examined.Found.size());
     for (std::size_t i = 0; i < examined.Found.size(); ++i) {
@@ -311,25 +352,22 @@ void TPluChecker::Check(const TPluRecordValues& record, TRecordFindings& examine
   const bool first = FSummary.Lines++ == 0;
   using TShape = TRecordFindings::TShape;
   if (examined.Shape == TShape::Blank) {
-    Found(record.Line, TFindingKind::BlankLine, Says(TText::FoundBlankLine));
+    Found(record.Line, TFindingKind::BlankLine, BlankLineText());
     return;
   }
   if (examined.Shape == TShape::Semicolons) {
-    std::string text = Says(TText::FoundSemicolons);
-    if (!std::exchange(FSemicolonsSaid, true)) text += Says(TText::FoundSemicolonsHint);
-    Found(record.Line, TFindingKind::SemicolonSeparated, std::move(text));
+    Found(record.Line, TFindingKind::SemicolonSeparated,
+          SemicolonsText(!std::exchange(FSemicolonsSaid, true)));
     return;
   }
   if (first && examined.LooksLikeTitle) {
-    Found(record.Line, TFindingKind::TitleLine,
-          Says(TText::FoundTitleLine, {Quoted(record.Code), Quoted(record.Price)}));
+    Found(record.Line, TFindingKind::TitleLine, TitleLineText(record));
     return;
   }
   const auto repeated = [&] {
     if (record.Code.empty()) return;
     if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, examined.CodeKey, record.Line))
-      Found(record.Line, TFindingKind::RepeatedCode,
-            Says(TText::FoundRepeatedCode, {Quoted(record.Code), std::to_string(firstLine)}));
+      Found(record.Line, TFindingKind::RepeatedCode, RepeatedCodeText(record.Code, firstLine));
   };
   for (std::size_t i = 0; i < examined.Found.size(); ++i) {
     if (i == examined.RepeatAt) repeated();
@@ -338,15 +376,6 @@ void TPluChecker::Check(const TPluRecordValues& record, TRecordFindings& examine
   }
   if (examined.RepeatAt >= examined.Found.size()) repeated();
 }
-
-namespace {
-
-std::string NulByteText(std::uint64_t bytesAfter) {
-  return Counted(static_cast<long long>(bytesAfter), TText::FoundNulByteOne,
-                 TText::FoundNulByteMany);
-}
-
-}  // namespace
 
 void TPluChecker::CheckTextEnd(const TStringList::TNulEnd& nul) {
   if (nul.Line > 0) Found(nul.Line, TFindingKind::NulByte, NulByteText(nul.BytesAfter));
@@ -360,65 +389,8 @@ std::optional<TFinding> NulByteFinding(const TSdfDataSet& list) {
 
 TCheckSummary TPluChecker::Finish() {
   FSummary.Plus = static_cast<int>(FCodes.Size());
-  if (FSummary.Plus == 0) Found(0, TFindingKind::NoPlu, Says(TText::FoundNoPlu));
+  if (FSummary.Plus == 0) Found(0, TFindingKind::NoPlu, NoPluText());
   return FSummary;
-}
-
-// --- The walk ---------------------------------------------------------------------------------
-
-TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
-                           const std::function<void(const TFinding&)>& report,
-                           const TPrintFinding& print,
-                           const std::function<void(std::string_view piece)>& pludat,
-                           TTextEncoding encoding) {
-  TPluChecker checker(report, encoding);
-  checker.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
-  // The records are read (split) ahead on a few threads where the list allows, and the rules of
-  // each record alone run there too (ExamineRecord), with the repeated code's key; what needs
-  // the records before runs here, in line order, and is no more than a lookup per record. A
-  // slot's values live until its records are checked; what they hold is let go of when the
-  // slot is next filled, on a reading thread. PLUDAT's lines, when asked for, are made there
-  // too, from the very values MakePluDat reads.
-  using TExamined = std::pair<TPluRecordValues, TRecordFindings>;
-  struct alignas(64) TSlot {
-    std::vector<TExamined> Records;
-    TChunkLines Lines;
-    bool Checked = false;
-  };
-  const bool making = static_cast<bool>(pludat);
-  std::vector<TSlot> slots;
-  ReadRecordSlots(
-      list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
-      kFieldsUpToFlag, {}, [&slots](std::size_t count) { slots.resize(count); },
-      [&slots, &print, making, encoding](const TReadRecord& r, std::size_t slot) {
-        TSlot& s = slots[slot];
-        if (std::exchange(s.Checked, false)) {
-          s.Records.clear();
-          s.Lines.Clear();
-        }
-        TPluRecordValues& record = s.Records.emplace_back().first;
-        record.Line = r.RecNo;  // the record id: the line's number in the file
-        record.FieldCount = r.FieldCount;
-        if (record.FieldCount > 0) {  // a blank line's values are all empty
-          record.Sequence = TrimView(r.Values[0]);
-          record.Name = TrimView(r.Values[1]);
-          record.Code = TrimView(r.Values[2]);
-          record.Price = TrimView(r.Values[3]);
-          record.Flag = TrimView(r.Values[4]);
-        }
-        s.Records.back().second = ExamineRecord(record, print, encoding);
-        if (making)
-          AppendPluDatLines(s.Lines, TrimView(r.Values[1]), TrimView(r.Values[2]),
-                            TrimView(r.Values[3]), TrimView(r.Values[4]), encoding);
-      },
-      [&](std::size_t slot) {
-        TSlot& s = slots[slot];
-        for (auto& [record, examined] : s.Records) checker.Check(record, examined);
-        if (making) pludat(s.Lines.View());
-        s.Checked = true;
-      });
-  checker.CheckTextEnd(list.NulEnd());
-  return checker.Finish();
 }
 
 // --- Reports ----------------------------------------------------------------------------------
@@ -446,9 +418,9 @@ std::string SummaryLine(const TCheckSummary& s) {
   return kinds.empty() ? text : text + " (" + kinds + ")";
 }
 
-bool TFindingFilter::Shows(const TFinding& finding) {
-  if (FLimits.ErrorsOnly && !IsError(finding.Kind)) return false;
-  const std::size_t k = static_cast<std::size_t>(finding.Kind);
+bool TFindingFilter::Shows(TFindingKind kind) {
+  if (FLimits.ErrorsOnly && !IsError(kind)) return false;
+  const std::size_t k = static_cast<std::size_t>(kind);
   if (FLimits.PerKind >= 0 && FShown[k] >= FLimits.PerKind) {
     ++FHeldBack[k];
     return false;

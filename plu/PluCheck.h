@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,6 +161,27 @@ TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(std::string_view piece)>& pludat = nullptr,
                            TTextEncoding encoding = TTextEncoding::Bytes);
 
+// A finding as CheckPluListInBlocks hands it over: views of its texts (TFinding's), which live
+// until report returns.
+struct TFindingView {
+  int Line;
+  TFindingKind Kind;
+  std::string_view Text, Printed;
+};
+
+// CheckPluList with the findings handed to report a stretch of lines at a time, without a
+// string of their own each: for a report that prints a million of them. The same findings in
+// the same order with the same texts, stretch after stretch; the same contract otherwise.
+// The rules of each record, the repeated code's test within its block of lines and the texts
+// (print's included) run on the reading threads; the calling thread merges each block's codes
+// into those before, in line order, and makes only the texts that merge changes.
+TCheckSummary CheckPluListInBlocks(
+    TSdfDataSet& list, const TPluListFields& fields,
+    const std::function<void(std::span<const TFindingView>)>& report,
+    const TPrintFinding& print = {},
+    const std::function<void(std::string_view piece)>& pludat = nullptr,
+    TTextEncoding encoding = TTextEncoding::Bytes);
+
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.
 std::optional<TFinding> NulByteFinding(const TSdfDataSet& list);
@@ -184,7 +206,8 @@ class TFindingFilter {
  public:
   explicit TFindingFilter(TFindingLimits limits) : FLimits(limits) {}
   // Whether the finding is to be printed; counts it either way.
-  bool Shows(const TFinding& finding);
+  bool Shows(const TFinding& finding) { return Shows(finding.Kind); }
+  bool Shows(TFindingKind kind);
   // One line per kind whose limit held findings back, in the order of TFindingKind:
   // "name longer than 17 bytes: 29104 more warnings not shown". Warnings that ErrorsOnly
   // leaves out give none.

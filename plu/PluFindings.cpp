@@ -9,6 +9,10 @@ std::string FindingRowText(const TFinding& finding) {
 }
 
 void TLineFindings::Add(const TFinding& finding) {
+  AddView(TFindingView{finding.Line, finding.Kind, finding.Text, finding.Printed});
+}
+
+void TLineFindings::AddView(const TFindingView& finding) {
   if (finding.Line < 1) return;  // about the whole list ("no PLU"): no row to mark
   // The check reports in line order, so the common case appends or extends the last line.
   auto at = FLines.end();
@@ -17,12 +21,17 @@ void TLineFindings::Add(const TFinding& finding) {
                           [](const TLine& line, int number) { return line.Line < number; });
   // The row's text as made on the check's threads (CheckPluListByLine), else here.
   const auto rowText = [&finding] {
-    return finding.Printed.empty() ? FindingRowText(finding) : finding.Printed;
+    return finding.Printed.empty()
+               ? FindingRowText({finding.Line, finding.Kind, std::string(finding.Text)})
+               : std::string(finding.Printed);
   };
   if (at != FLines.end() && at->Line == finding.Line) {
     at->Error = at->Error || IsError(finding.Kind);
     at->Text += '\n';
-    at->Text += rowText();
+    if (finding.Printed.empty())
+      at->Text += rowText();
+    else
+      at->Text += finding.Printed;
     return;
   }
   FLines.insert(at, TLine{finding.Line, IsError(finding.Kind), rowText()});
@@ -54,7 +63,10 @@ const TLineFindings::TLine* TLineFindings::PriorBefore(int line) const {
 TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
                                  TLineFindings& findings, TTextEncoding encoding) {
   findings.Clear();
-  return CheckPluList(
-      list, fields, [&](const TFinding& finding) { findings.Add(finding); }, FindingRowText,
-      nullptr, encoding);
+  return CheckPluListInBlocks(
+      list, fields,
+      [&](std::span<const TFindingView> found) {
+        for (const TFindingView& finding : found) findings.AddView(finding);
+      },
+      FindingRowText, nullptr, encoding);
 }

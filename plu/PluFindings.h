@@ -24,6 +24,8 @@ class TLineFindings {
   void Clear() { FLines.clear(); }
   // A finding about the whole list (Line 0) marks no row and is not kept.
   void Add(const TFinding& finding);
+  // The same for a finding handed over by CheckPluListInBlocks.
+  void AddView(const TFindingView& finding);
   // The findings of a line (its record id), or nullptr when it has none.
   const TLine* Find(int line) const;
   // Lines with findings.

@@ -1,10 +1,14 @@
 #include "plu/TerminalText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/sysutils/CodePage.h"
 
 std::string TerminalText(std::string_view bytes) {
+  // Printable ASCII, most of a list, stands as it is.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return std::string(bytes);
   const std::string utf8 = DisplayUtf8(bytes);
   std::string text;
   text.reserve(utf8.size());
