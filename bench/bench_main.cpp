@@ -386,6 +386,29 @@ void MeasureDiffAndCheck(TBench& b) {
   b.S.Add("check-errors/export", errorsOnly.Seconds / exported);
 }
 
+// The check's three forms on 2 cores, each against an export on 2 cores made just before them
+// in the same run.
+const std::vector<std::pair<std::string, const char*>> kChecksOnTwoCores = {
+    {"check-2", "check on 2 cores (process, findings thrown away)"},
+    {"check-printed-2", "check on 2 cores, its findings printed to a file (process)"},
+    {"check-errors-2", "check --errors-only on 2 cores (process)"}};
+
+void MeasureChecksOnTwoCores(TBench& b) {
+  const double exported =
+      MustRun({b.O.Cli, "export", b.MainCsv.string()}, b.TwoCoreDir, {"", 2}).Seconds;
+  const std::string list = b.MainCsv.string();
+  const std::vector<std::vector<std::string>> argvs = {
+      {b.O.Cli, "check", list}, {b.O.Cli, "check", list}, {b.O.Cli, "check", "--errors-only", list}};
+  const char* outs[] = {"", "check.out", "check-e.out"};
+  for (std::size_t i = 0; i < argvs.size(); ++i) {
+    const TProcessResult r = RunMeasured(argvs[i], b.TwoCoreDir.string(), {outs[i], 2});
+    if (r.Status < 0 || r.Status > 2)
+      throw std::runtime_error("check failed with status " + std::to_string(r.Status));
+    b.S.Add(kChecksOnTwoCores[i].first, r.Seconds);
+    b.S.Add(kChecksOnTwoCores[i].first + "/export", r.Seconds / exported);
+  }
+}
+
 // The send beside the plain export, each ratio within the round.
 void MeasureSends(TBench& b) {
   const TSendRound r = MeasureSendRound(b.O.Cli, b.MainCsv.string(), (b.Dir / "send").string());
@@ -412,6 +435,7 @@ const TMeasurement kMeasurements[] = {
     {MeasureOtherExports, nullptr},
     {MeasureInProcessExports, nullptr},
     {MeasureDiffAndCheck, nullptr},
+    {MeasureChecksOnTwoCores, nullptr},
     {MeasureSends, nullptr},
     {MeasureComparedBuild, [](const TBench& b, int) { return b.Compare; }},
     {MeasurePeers, [](const TBench& b, int run) { return b.HavePeers && run < b.O.PeerRuns; }},
@@ -539,6 +563,12 @@ void DiffAndCheckRows(const TBench& b, std::vector<TRow>& rows) {
     rows.push_back({figure, Ms(s.Median(key)),
                     Fixed(ratio, " × export (median of the runs' ratios)"), "≤ 1.5 × export",
                     Met(ratio <= 1.5)});
+  }
+  for (const auto& [key, figure] : kChecksOnTwoCores) {
+    const double ratio = s.Median(key + "/export");
+    rows.push_back({figure, Ms(s.Median(key)),
+                    Fixed(ratio, " × export on 2 cores (median of the runs' ratios)"),
+                    "≤ 1.5 × export on 2 cores", Met(ratio <= 1.5)});
   }
 }
 
