@@ -9,7 +9,18 @@ std::string TerminalText(std::string_view bytes) {
   // Printable ASCII, most of a list, stands as it is.
   if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
     return std::string(bytes);
-  const std::string utf8 = DisplayUtf8(bytes);
+  std::string utf8 = DisplayUtf8(bytes);
+  // Without a control character (C0, DEL, C1 as UTF-8) it stands as decoded.
+  const auto control = [](std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20 || c == 0x7F ||
+          (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F))
+        return true;
+    }
+    return false;
+  };
+  if (!control(utf8)) return utf8;
   std::string text;
   text.reserve(utf8.size());
   char escape[8];
