@@ -9,6 +9,10 @@
 
 namespace {
 
+// The table's first size: small, as a block of the check's lines (one line where the list is
+// walked) has a set of its own, emptied for each block.
+constexpr std::size_t kFirstSlots = 16;
+
 // code's value when it is a plain number: 1 to 18 digits, no leading zero but in "0".
 std::optional<std::uint64_t> PlainNumber(std::string_view code) {
   if (code.empty() || code.size() > 18 || (code[0] == '0' && code.size() > 1)) return {};
@@ -90,7 +94,7 @@ void TCodeSet::Merge(const TCodeSet& block,
 
 void TCodeSet::Clear() {
   FAscending.clear();
-  std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+  if (FTableCount > 0) std::fill(FSlots.begin(), FSlots.end(), TSlot{});
   FTexts.clear();
   FCount = FTableCount = 0;
 }
@@ -139,7 +143,8 @@ std::size_t TCodeSet::SlotOf(std::string_view code, std::uint32_t hash) const {
 }
 
 int TCodeSet::AddText(std::string_view code, std::uint32_t hash, int line, bool replace) {
-  if (2 * (FTableCount + 1) > FSlots.size()) Rehash(std::max<std::size_t>(1024, 2 * FSlots.size()));
+  if (2 * (FTableCount + 1) > FSlots.size())
+    Rehash(std::max<std::size_t>(kFirstSlots, 2 * FSlots.size()));
   TSlot& slot = FSlots[SlotOf(code, hash)];
   if (slot.Line != 0) {
     const int had = slot.Line;

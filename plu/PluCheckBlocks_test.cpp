@@ -1,5 +1,5 @@
 // The check in blocks of lines against the plain serial check: a list long enough for many
-// blocks, whose repeated codes, semicolon lines and title straddle the blocks' boundaries,
+// blocks (and walked, a block a line), whose repeated codes, semicolon lines and title straddle the blocks' boundaries,
 // gives the very findings, in the very order, with the very texts.
 #include <gtest/gtest.h>
 
@@ -132,15 +132,25 @@ TEST(PluCheckBlocks, RepeatsAcrossBlocksAreFoundAsTheSerialCheckFindsThem) {
       CheckPluList(
           list, fields,
           [&](const TFinding& f) { walked.push_back({f.Line, f.Kind, f.Text, f.Printed}); });
+      // A scroll handler refuses the bulk reader: the walk, whose every block is one line.
+      std::vector<TSeen> lineByLine;
+      list.AfterScroll = [](TDataSet&) {};
+      CheckPluList(
+          list, fields,
+          [&](const TFinding& f) { lineByLine.push_back({f.Line, f.Kind, f.Text, f.Printed}); });
+      list.AfterScroll = nullptr;
 
       EXPECT_EQ(SummaryLine(summary), SummaryLine(serialSummary)) << what;
       EXPECT_EQ(summary.Plus, serialSummary.Plus) << what;
       ASSERT_EQ(blocks.size(), serial.size()) << what;
       ASSERT_EQ(walked.size(), serial.size()) << what;
+      ASSERT_EQ(lineByLine.size(), serial.size()) << what;
       for (std::size_t i = 0; i < serial.size(); ++i) {
         TSeen expected = serial[i];
         ASSERT_EQ(walked[i], expected) << what << ", finding " << i << ": " << Shown(walked, i)
                                        << " for " << Shown(serial, i);
+        ASSERT_EQ(lineByLine[i], expected) << what << ", finding " << i << ": "
+                                           << Shown(lineByLine, i) << " for " << Shown(serial, i);
         expected.Printed = print({expected.Line, expected.Kind, expected.Text});
         ASSERT_EQ(blocks[i], expected) << what << ", finding " << i << ": " << Shown(blocks, i)
                                        << " for " << Shown(serial, i);
