@@ -83,8 +83,24 @@ void TCodeSet::Merge(const TCodeSet& block,
     for (const TNumber& n : numbers)
       if (const int line = FirstLineOrAddNumber(n.Value, n.Line)) repeated(line, n.Line);
   }
-  for (const TSlot& slot : block.FSlots) {
-    if (slot.Line == 0) continue;
+  // The block's table, in the order of its slots: where each code goes here is known from its
+  // hash beforehand, so the slot a few codes ahead is fetched from memory while this one is
+  // looked up (a large table here is mostly not in the cache). Room for them all first.
+  if (block.FTableCount == 0) return;
+  if (2 * (FTableCount + block.FTableCount) > FSlots.size()) {
+    std::size_t slots = std::max<std::size_t>(kFirstSlots, FSlots.size());
+    while (2 * (FTableCount + block.FTableCount) > slots) slots *= 2;
+    Rehash(slots);
+  }
+  std::vector<const TSlot*> codes;
+  codes.reserve(block.FTableCount);
+  for (const TSlot& slot : block.FSlots)
+    if (slot.Line != 0) codes.push_back(&slot);
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i + kAhead < codes.size())
+      __builtin_prefetch(&FSlots[codes[i + kAhead]->Hash & (FSlots.size() - 1)]);
+    const TSlot& slot = *codes[i];
     const std::string_view code = block.Text(slot);
     const int line = PlainNumber(code) ? FirstLineOrAdd(code, slot.Line)
                                        : AddText(code, slot.Hash, slot.Line, false);
