@@ -144,8 +144,9 @@ class TPluChecker {
   bool FSemicolonsSaid = false;
 };
 
-// Walks every record of list once, from the first, through a TPluChecker, and hands each
-// finding to report, in line order, for a "PLUDAT" written in encoding. The walk runs with
+// Walks every record of list once, from the first, with the rules of TPluChecker (the same
+// findings in the same order with the same texts), and hands each finding to report, in line
+// order, for a "PLUDAT" written in encoding. The walk runs with
 // list's controls disabled and leaves it on its last record.
 // REQUIRES: list is open, set up by SetUpPluList (so each record is one line of the file);
 // fields are its fields.
