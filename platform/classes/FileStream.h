@@ -163,6 +163,8 @@ class TSafeFileWriter {
   bool FEmptied = false;  // in place: the old content is gone
   bool FCommitted = false;
   std::string FBuffer;
+  std::uint64_t FWritten = 0;        // bytes that went to the file
+  std::uint64_t FWriteBackFrom = 0;  // where the bytes not yet sent on to the disk begin
 };
 
 // Writes bytes as the whole content of path through TSafeFileWriter.
