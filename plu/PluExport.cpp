@@ -67,8 +67,9 @@ void AppendPluDatLines(TChunkLines& lines, std::string_view name, std::string_vi
                        std::string_view price, std::string_view flag, TTextEncoding encoding) {
   // Trimmed already, then converted: the blanks around a value are ASCII either way. The
   // record does not change during the walk, so the code is taken once for its three uses.
+  // The list's bytes as they stand need no call per value.
   const auto value = [&](std::string_view v, std::size_t i) {
-    return EncodedText(encoding, v, lines.Converted[i]);
+    return encoding == TTextEncoding::Bytes ? v : EncodedText(encoding, v, lines.Converted[i]);
   };
   const std::string_view c = value(code, 1);
   PutPriceLine(lines, c, value(price, 2), value(flag, 3));
