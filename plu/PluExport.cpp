@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/classes/FileStream.h"
 #include "platform/db/DataSet.h"
@@ -11,10 +13,29 @@
 
 namespace {
 
-// Copies piece to `to` and returns the end of the copy.
-char* Put(char* to, std::string_view piece) {
-  std::char_traits<char>::copy(to, piece.data(), piece.size());
-  return to + piece.size();
+// Copies piece to `to` and returns the end of the copy. The values of a record are a few bytes
+// each: those are copied by two overlapping moves of fixed size (reading and writing only the
+// piece's own bytes) rather than by a library call each.
+inline char* Put(char* to, std::string_view piece) {
+  const char* const from = piece.data();
+  const std::size_t n = piece.size();
+  const auto move = [&](auto word) {
+    constexpr std::size_t k = sizeof word;
+    decltype(word) last;
+    std::memcpy(&word, from, k);
+    std::memcpy(&last, from + n - k, k);
+    std::memcpy(to, &word, k);
+    std::memcpy(to + n - k, &last, k);
+  };
+  if (n > 16)
+    std::memcpy(to, from, n);
+  else if (n >= 8)
+    move(std::uint64_t{});
+  else if (n >= 4)
+    move(std::uint32_t{});
+  else
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  return to + n;
 }
 
 // Where lines are appended: a text that grows by the bytes asked for.

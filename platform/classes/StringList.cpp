@@ -1,7 +1,6 @@
 #include "platform/classes/StringList.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -202,40 +201,6 @@ std::size_t ScanLines(const char* base, std::size_t begin, std::size_t end, Add&
   return nul;
 }
 
-// How many lines ScanLines hands over for [begin, end), a part that starts where a line starts,
-// and where a NUL ends the text in it (nul), as ScanLines says. Counted 16 bytes at a time: the
-// line ends less the LFs of CR LF pairs, and a last line without an end; a part with a NUL in
-// it is left to ScanLines.
-std::size_t CountLines(const char* base, std::size_t begin, std::size_t end, std::size_t& nul) {
-  const byte_scan::TByteSet lf('\n'), cr('\r'), zero('\0');
-  const char* p = base + begin;
-  const char* const stop = base + end;
-  std::size_t ends = 0, pairs = 0;
-  unsigned crBefore = 0;  // 1 when the byte before p is a CR (never so at the part's start)
-  bool hasNul = false;
-  for (; stop - p >= 16 && !hasNul; p += 16) {
-    hasNul = zero.Mask16(p) != 0;
-    const unsigned l = lf.Mask16(p), c = cr.Mask16(p);
-    ends += static_cast<std::size_t>(std::popcount(l | c));
-    pairs += static_cast<std::size_t>(std::popcount(((c << 1) | crBefore) & l));
-    crBefore = c >> 15;
-  }
-  for (; p < stop && !hasNul; ++p) {
-    hasNul = *p == '\0';
-    ends += *p == '\n' || *p == '\r';
-    pairs += *p == '\n' && crBefore;
-    crBefore = *p == '\r';
-  }
-  if (hasNul) {
-    std::size_t count = 0;
-    nul = ScanLines(base, begin, end, [&](std::size_t, std::size_t) { ++count; });
-    return count;
-  }
-  nul = std::string_view::npos;
-  const bool openLast = end > begin && base[end - 1] != '\n' && base[end - 1] != '\r';
-  return ends - pairs + (openLast ? 1 : 0);
-}
-
 // A text this large has its lines found on a few threads.
 constexpr std::size_t kParallelIndexBytes = std::size_t{16} << 20;
 
@@ -286,7 +251,10 @@ bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) 
   work.Pieces = parts;
   work.Threads = threads;
   work.Make = [&](std::size_t k, std::size_t) {
-    counts[k] = CountLines(base, bounds[k], bounds[k + 1], nuls[k]);
+    // Counted here, not in counts[k]: the parts' counters share cache lines.
+    std::size_t count = 0;
+    nuls[k] = ScanLines(base, bounds[k], bounds[k + 1], [&](std::size_t, std::size_t) { ++count; });
+    counts[k] = count;
   };
   // In order: the parts after the one a NUL ends the text in add nothing.
   bool ended = false;
