@@ -43,10 +43,12 @@ double ReadListSeconds(const std::string& path) {
 
 namespace {
 
-// Writes bytes bytes to fd in 1 MiB pieces; false on any failure.
-bool WriteBytes(int fd, std::uint64_t bytes) {
+// Writes bytes bytes to fd in 1 MiB pieces; false on any failure. With writeBackStep, the
+// disk's write of every writeBackStep bytes is begun once they are written.
+bool WriteBytes(int fd, std::uint64_t bytes, std::uint64_t writeBackStep = 0) {
   constexpr std::size_t kChunk = 1 << 20;
   static const std::vector<char> chunk(kChunk, 'W');
+  std::uint64_t begun = 0;
   for (std::uint64_t done = 0; done < bytes;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, bytes - done));
@@ -54,13 +56,19 @@ bool WriteBytes(int fd, std::uint64_t bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::uint64_t>(n);
+    if (writeBackStep > 0 && done - begun >= writeBackStep) {
+      ::sync_file_range(fd, static_cast<off_t>(begun), static_cast<off_t>(done - begun),
+                        SYNC_FILE_RANGE_WRITE);
+      begun = done;
+    }
   }
   return true;
 }
 
 }  // namespace
 
-TFloor FloorSeconds(const std::string& list, std::uint64_t bytes, const std::string& target) {
+TFloor FloorSeconds(const std::string& list, std::uint64_t bytes, const std::string& target,
+                    std::uint64_t writeBackStep) {
   const auto fail = [&](const std::string& what) {
     throw std::runtime_error("floor: cannot " + what + " " + target);
   };
@@ -77,7 +85,7 @@ TFloor FloorSeconds(const std::string& list, std::uint64_t bytes, const std::str
   bool ok = true;
   floor.Write = SecondsOf([&] {
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ok = fd >= 0 && WriteBytes(fd, bytes);
+    ok = fd >= 0 && WriteBytes(fd, bytes, writeBackStep);
   });
   if (!ok) fail("write");
   floor.Flush = SecondsOf([&] { ok = ::fdatasync(fd) == 0; });

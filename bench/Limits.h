@@ -20,6 +20,9 @@ struct TFloor {
 };
 
 // target is made (outside the timing) when missing, so that the rename replaces a file whose
-// blocks the file system must free, as PLUDAT's replace does. Raises std::runtime_error when a
-// step fails.
-TFloor FloorSeconds(const std::string& list, std::uint64_t bytes, const std::string& target);
+// blocks the file system must free, as PLUDAT's replace does. With writeBackStep, the disk's
+// write of every writeBackStep bytes is begun as soon as they are written (sync_file_range), as
+// Kelvaro's safe writer does, so that the flush overlaps the write: not the floor's own steps
+// then, but what they come to done that way. Raises std::runtime_error when a step fails.
+TFloor FloorSeconds(const std::string& list, std::uint64_t bytes, const std::string& target,
+                    std::uint64_t writeBackStep = 0);

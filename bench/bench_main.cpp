@@ -297,6 +297,12 @@ void MeasureFloorExportCheck(TBench& b) {
   const TProcessResult exported = MustRun({b.O.Cli, "export", b.MainCsv.string()}, b.KelvaroDir);
   b.S.Add("export", exported.Seconds);
   b.S.Add("export/floor", exported.Seconds / floor.Total());
+  // The same steps with the disk's write begun every 8 MiB, as the export's writer does.
+  const double begun = FloorSeconds(b.MainCsv.string(), b.PludatBytes,
+                                    (b.FloorDir / "PLUDAT").string(), std::uint64_t{8} << 20)
+                           .Total();
+  b.S.Add("floor-begun", begun);
+  b.S.Add("export/floor-begun", exported.Seconds / begun);
   b.S.Add("peak", static_cast<double>(exported.PeakBytes));
   const double checked = MustCheck(b.O.Cli, b.MainCsv, b.KelvaroDir).Seconds;
   b.S.Add("check", checked);
@@ -481,6 +487,11 @@ void ExportRows(const TBench& b, std::vector<TRow>& rows) {
   rows.push_back({"export (kelvaro-cli process)", Ms(exportS),
                   Fixed(exportToFloor, " × floor (median of the runs' ratios)"), "≤ 1.2 × floor",
                   Met(exportToFloor <= 1.2)});
+  const double begun = s.Median("floor-begun");
+  rows.push_back({"the floor's steps with the disk's write begun every 8 MiB while writing, as "
+                  "the export's writer does (export against it: " +
+                      Fixed(s.Median("export/floor-begun"), " × this") + ")",
+                  Ms(begun), Fixed(begun / floor, " × floor"), "—", "—"});
   const double export2 = s.Median("export-2");
   rows.push_back({"export on 2 cores (kelvaro-cli process)", Ms(export2),
                   Fixed(export2 / floor, " × floor"), "—", "—"});

@@ -6,6 +6,7 @@
 // threads at once over lines that do not change meanwhile.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -91,6 +92,31 @@ inline std::string_view SlotPart(std::string_view value, std::size_t width) {
 inline std::string_view FieldText(const char* slot, std::size_t limit, bool trimSpace) {
   std::size_t n =
       static_cast<std::size_t>(delimited_line::FindByte(slot, slot + limit, '\0') - slot);
+  if (trimSpace)
+    while (n > 0 && slot[n - 1] == ' ') --n;
+  return std::string_view(slot, n);
+}
+
+// FieldText of a slot that lies in a text which may be read up to readEnd (a value inside
+// its line): the same text, with the zero byte looked for 16 bytes at a time also in a short
+// value, as the bytes after it may be read. The reader of every record's values calls it.
+// REQUIRES: slot + limit <= readEnd.
+inline std::string_view FieldTextWithin(const char* slot, std::size_t limit, bool trimSpace,
+                                        const char* readEnd) {
+  const byte_scan::TByteSet zero('\0');
+  const char* p = slot;
+  const char* const stop = slot + limit;
+  for (; p < stop && readEnd - p >= 16; p += 16) {
+    unsigned mask = zero.Mask16(p);
+    if (stop - p < 16) mask |= 1u << (stop - p);  // the limit counts as the end
+    if (mask) {
+      p += std::countr_zero(mask);
+      break;
+    }
+  }
+  if (p > stop) p = stop;
+  while (p < stop && *p != '\0') ++p;
+  std::size_t n = static_cast<std::size_t>(p - slot);
   if (trimSpace)
     while (n > 0 && slot[n - 1] == ' ') --n;
   return std::string_view(slot, n);

@@ -101,6 +101,17 @@ TEST(DelimitedLine, FieldTextStopsAtItsLimitAndTheFirstZeroByte) {
   for (const Case& c : cases) {
     EXPECT_EQ(FieldText(c.slot.data(), c.limit, c.trimSpace), c.text)
         << testing::PrintToString(c.slot) << ", limit " << c.limit;
+    // Inside a longer text (a value in its line), whatever follows the slot and wherever the
+    // text ends after it: the same text, though the bytes after the slot are read.
+    for (const char after : {'x', ' ', '\0'}) {
+      for (std::size_t more : {0, 1, 15, 16, 17, 40}) {
+        const std::string text = c.slot + std::string(more, after);
+        EXPECT_EQ(FieldTextWithin(text.data(), c.limit, c.trimSpace, text.data() + text.size()),
+                  c.text)
+            << testing::PrintToString(c.slot) << ", limit " << c.limit << ", followed by "
+            << more << " of " << int(after);
+      }
+    }
   }
 }
 

@@ -113,11 +113,8 @@ void TFixedFormatDataSet::InternalInitFieldDefs() {
   FieldDefs().Clear();
   FieldWidths.clear();
   FieldStarts.clear();
-  std::size_t longest = 0;
-  for (int i = RecordLines.Count() - 1; i >= 0; --i) {
-    RecordLines.SetObject(i, i + 1);
-    longest = std::max(longest, RecordLines.Get(i).size());
-  }
+  // Each line's id is its number, from 1.
+  const std::size_t longest = RecordLines.NumberLines(1);
   const int defaultWidth = longest == 0 ? kDefaultRecordLength
                                         : static_cast<int>(std::min<std::size_t>(longest, INT_MAX));
 

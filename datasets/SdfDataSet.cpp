@@ -50,12 +50,15 @@ class TSdfBulkRecords final : public TBulkRecords {
     const int index = FFirst + static_cast<int>(record);
     for (std::size_t k = 0; k < FWanted.size(); ++k) values[k] = {};
     // Inlined into the split, which calls it for every field it passes.
+    const std::string_view line = FLines.Get(index);
+    const char* const lineEnd = line.data() + line.size();
     const std::size_t reached = SplitDelimitedLine(
-        FLines.Get(index), FDelimiter,
+        line, FDelimiter,
         FSplitCount, [&](std::size_t f, std::string_view value) __attribute__((always_inline)) {
           for (std::size_t k = FFirstWanted[f]; k != kNone; k = FNextWanted[k]) {
             const std::string_view held = SlotPart(value, FWanted[k].Width);
-            values[k] = FieldText(held.data(), std::min(held.size(), FWanted[k].Size), true);
+            values[k] = FieldTextWithin(held.data(), std::min(held.size(), FWanted[k].Size), true,
+                                        lineEnd);
           }
         });
     const int fieldCount = FCountUpTo > 0 ? static_cast<int>(std::min(reached, FCountUpTo)) : -1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/classes/FileStream.h"
 #include "platform/db/DataSet.h"
@@ -11,10 +13,29 @@
 
 namespace {
 
-// Copies piece to `to` and returns the end of the copy.
-char* Put(char* to, std::string_view piece) {
-  std::char_traits<char>::copy(to, piece.data(), piece.size());
-  return to + piece.size();
+// Copies piece to `to` and returns the end of the copy. The values of a record are a few bytes
+// each: those are copied by two overlapping moves of fixed size (reading and writing only the
+// piece's own bytes) rather than by a library call each.
+inline char* Put(char* to, std::string_view piece) {
+  const char* const from = piece.data();
+  const std::size_t n = piece.size();
+  const auto move = [&](auto word) {
+    constexpr std::size_t k = sizeof word;
+    decltype(word) last;
+    std::memcpy(&word, from, k);
+    std::memcpy(&last, from + n - k, k);
+    std::memcpy(to, &word, k);
+    std::memcpy(to + n - k, &last, k);
+  };
+  if (n > 16)
+    std::memcpy(to, from, n);
+  else if (n >= 8)
+    move(std::uint64_t{});
+  else if (n >= 4)
+    move(std::uint32_t{});
+  else
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  return to + n;
 }
 
 // Where lines are appended: a text that grows by the bytes asked for.
@@ -67,8 +88,9 @@ void AppendPluDatLines(TChunkLines& lines, std::string_view name, std::string_vi
                        std::string_view price, std::string_view flag, TTextEncoding encoding) {
   // Trimmed already, then converted: the blanks around a value are ASCII either way. The
   // record does not change during the walk, so the code is taken once for its three uses.
+  // The list's bytes as they stand need no call per value.
   const auto value = [&](std::string_view v, std::size_t i) {
-    return EncodedText(encoding, v, lines.Converted[i]);
+    return encoding == TTextEncoding::Bytes ? v : EncodedText(encoding, v, lines.Converted[i]);
   };
   const std::string_view c = value(code, 1);
   PutPriceLine(lines, c, value(price, 2), value(flag, 3));

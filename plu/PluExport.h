@@ -11,9 +11,11 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
-#include <functional>
 #include <array>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,16 +33,19 @@ void AppendPriceLine(std::string& out, std::string_view code, std::string_view p
 void AppendNameLine(std::string& out, std::string_view code, std::string_view name);
 
 // The lines of a chunk of records. It grows in large steps and keeps its bytes when emptied, so
-// that a record's lines cost their copies and nothing else once the first chunks are made.
+// that a record's lines cost their copies and nothing else once the first chunks are made. Its
+// first block holds a whole chunk of a PLU list's lines (kMaxChunkRecords of them), and the
+// system gives memory only for the part that is written: growing step by step, each step
+// zero-filled and copied into fresh pages, cost more page faults than the lines' own bytes.
 class TChunkLines {
  public:
   char* Extend(std::size_t n) {
-    if (FBytes.size() - FUsed < n) FBytes.resize(std::max(2 * FBytes.size(), FUsed + n + 4096));
-    char* const at = FBytes.data() + FUsed;
+    if (FCapacity - FUsed < n) Grow(n);
+    char* const at = FBytes.get() + FUsed;
     FUsed += n;
     return at;
   }
-  std::string_view View() const { return {FBytes.data(), FUsed}; }
+  std::string_view View() const { return {FBytes.get(), FUsed}; }
   void Clear() { FUsed = 0; }
 
   // Where a record's values are converted to (EncodedText), one per value: a record's lines
@@ -48,7 +53,16 @@ class TChunkLines {
   std::array<std::string, 4> Converted;
 
  private:
-  std::string FBytes;
+  static constexpr std::size_t kFirstBytes = std::size_t{1} << 20;
+  void Grow(std::size_t n) {
+    const std::size_t capacity = std::max({2 * FCapacity, FUsed + n + 4096, kFirstBytes});
+    std::unique_ptr<char[]> bytes(new char[capacity]);  // not zero-filled: written before read
+    if (FUsed > 0) std::memcpy(bytes.get(), FBytes.get(), FUsed);
+    FBytes = std::move(bytes);
+    FCapacity = capacity;
+  }
+  std::unique_ptr<char[]> FBytes;
+  std::size_t FCapacity = 0;
   std::size_t FUsed = 0;
 };
 

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 20;
+// Every this many bytes written, the system is asked to start putting them on the disk: the
+// disk then works while the rest is made and written, and the flush at the commit waits only
+// for the last few. Waiting for all of a large file at the end took as long as writing it.
+constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 
 [[noreturn]] void RaiseOpen(const std::string& path, int err) {
   const std::string reason = SysErrorMessage(err);
@@ -129,6 +133,12 @@ void TSafeFileWriter::WriteOut(std::string_view bytes) {
     FEmptied = true;
   }
   if (const int err = FFile.Write(bytes.data(), bytes.size())) RaiseWriteError(FName, err);
+  FWritten += bytes.size();
+  if (FWritten - FWriteBackFrom >= kWriteBackStep) {
+    // A hint only: a failure here is the flush's to report.
+    static_cast<void>(FFile.StartWriteBack(FWriteBackFrom, FWritten - FWriteBackFrom));
+    FWriteBackFrom = FWritten;
+  }
 }
 
 void TSafeFileWriter::Commit() {

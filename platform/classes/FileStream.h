@@ -130,7 +130,10 @@ class TSafeFileWriter {
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
   ~TSafeFileWriter();
 
-  // Buffered; raises EWriteError when the system refuses bytes.
+  // Buffered; raises EWriteError when the system refuses bytes. Every 8 MiB that reach the
+  // file, the system is asked to start putting them on the disk (TSysFile::StartWriteBack), so
+  // that Commit's flush finds most of a large file there already: a hint, which changes
+  // nothing of the above.
   void Write(std::string_view bytes);
   // Writes what is buffered, flushes it to the disk and puts the file in place.
   void Commit();
@@ -163,6 +166,8 @@ class TSafeFileWriter {
   bool FEmptied = false;  // in place: the old content is gone
   bool FCommitted = false;
   std::string FBuffer;
+  std::uint64_t FWritten = 0;        // bytes that went to the file
+  std::uint64_t FWriteBackFrom = 0;  // where the bytes not yet sent on to the disk begin
 };
 
 // Writes bytes as the whole content of path through TSafeFileWriter.

@@ -184,6 +184,31 @@ TEST_F(FileStreamTest, WritesInPlaceWhereAReplaceWouldLoseSomething) {
   }
 }
 
+TEST_F(FileStreamTest, AFileOfManyMiBIsWrittenWholeWhileTheDiskIsAskedToTakeItAlready) {
+  // Past several of the steps at which the writer starts the disk's write early, in pieces of
+  // odd sizes (buffered and written straight), replaced and in place (a second name), and over
+  // an old file longer than the new one.
+  std::string bytes(29 * (std::size_t{1} << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  for (const bool inPlace : {false, true}) {
+    const auto target = dir / "PLUDAT";
+    std::ofstream(target, std::ios::binary) << bytes << "and an old tail";
+    if (inPlace) fs::create_hard_link(target, dir / "other name");
+    {
+      TSafeFileWriter writer(target.string());
+      for (std::size_t at = 0, n = 1; at < bytes.size(); at += n, n = n * 7 % 3000001 + 1)
+        writer.Write(std::string_view(bytes).substr(at, n));
+      writer.Commit();
+    }
+    EXPECT_TRUE(ReadFileBytes(target.string()) == bytes) << "in place: " << inPlace;
+    if (inPlace) {
+      EXPECT_TRUE(ReadFileBytes((dir / "other name").string()) == bytes);
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}
+
 TEST_F(FileStreamTest, ATargetWithSeveralNamesIsReplacedWhenItsOtherNamesMustKeepTheirBytes) {
   // Written in place every name shows the new bytes; replaced, the other name keeps the old
   // ones (a copy kept of the file must never change with it).

@@ -279,6 +279,31 @@ bool TStringList::SetBlock(std::shared_ptr<const char> block, std::size_t size) 
   return endedAt(first == nuls.end() ? std::string_view::npos : *first);
 }
 
+std::size_t TStringList::NumberLines(std::int32_t first) {
+  const auto number = [&](std::size_t begin, std::size_t end) {
+    std::size_t longest = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      Item& item = FItems[i];
+      item.Value = static_cast<std::int32_t>(first + static_cast<std::int64_t>(i));
+      longest = std::max<std::size_t>(
+          longest, (item.Pos & kSide) ? FSide[item.Pos & ~kSide].size() : item.Len);
+    }
+    return longest;
+  };
+  constexpr std::size_t kPart = std::size_t{1} << 17;
+  const std::size_t count = FItems.size();
+  if (count < 2 * kPart) return number(0, count);
+  TOrderedWork work;
+  work.Pieces = (count + kPart - 1) / kPart;
+  std::vector<std::size_t> longest(work.Pieces, 0);
+  work.Make = [&](std::size_t k, std::size_t) {
+    longest[k] = number(k * kPart, std::min(count, (k + 1) * kPart));
+  };
+  work.Use = [](std::size_t, std::size_t) {};
+  RunOrderedWork(work);
+  return *std::max_element(longest.begin(), longest.end());
+}
+
 std::string TStringList::Text() const {
   std::size_t total = 0;
   for (int i = 0; i < Count(); ++i) total += Get(i).size() + 2;

@@ -44,6 +44,11 @@ class TStringList {
   void Delete(int i);
   void Clear();
 
+  // Gives every line i the value first + i and returns the length of the longest line (0 for
+  // none): what a dataset does to the lines it loaded, in one pass, on a few threads for a
+  // large list.
+  std::size_t NumberLines(std::int32_t first);
+
   // First index of a line equal to s without regard to letter case (a to z), or -1.
   int IndexOf(std::string_view s) const;
   // First index whose attached value equals value, or -1.

@@ -156,6 +156,33 @@ TEST(StringList, EditsKeepValuesAndOrder) {
   EXPECT_EQ(list.Text(), "zero\r\none\r\nTWO\r\nfour\r\n");
 }
 
+TEST(StringList, NumberingGivesEachLineItsNumberAndFindsTheLongestWhereverItLies) {
+  // Small and large enough to be numbered on threads; the longest line loaded, added on the
+  // side, or the last one; an empty list.
+  const struct Case {
+    int lines;
+    int longAt;  // -1: none longer than the rest
+    bool onTheSide;
+  } cases[] = {{0, -1, false},     {1, 0, false},         {5, 3, true},
+               {300000, -1, false}, {300000, 299999, false}, {600000, 131072, true}};
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; i < c.lines; ++i)
+      text += (i == c.longAt && !c.onTheSide ? std::string(70, 'x') : std::to_string(i % 1000)) +
+              "\r\n";
+    TStringList list;
+    list.SetText(text);
+    if (c.onTheSide) list.Put(c.longAt, std::string(90, 'y'));
+    const std::size_t longest = list.NumberLines(7);
+    // Without a long line the longest are the numbers of 3 digits.
+    const std::size_t expected = c.longAt < 0 ? (c.lines == 0 ? 0 : 3) : c.onTheSide ? 90 : 70;
+    EXPECT_EQ(longest, expected) << c.lines << " lines, long at " << c.longAt;
+    bool numbered = true;
+    for (int i = 0; i < list.Count(); ++i) numbered = numbered && list.Objects(i) == 7 + i;
+    EXPECT_TRUE(numbered) << c.lines << " lines";
+  }
+}
+
 TEST(StringList, IndexErrorsCarryTheIndex) {
   TStringList list;
   list.Add("a");

@@ -47,6 +47,12 @@ class TSysFile {
   int Truncate();
   int Write(const char* data, std::size_t size);  // all of it, or an error
   int FlushToDisk();                              // returns once the data are on the disk
+  // Asks the system to start writing [offset, offset + size) of what was written to the disk
+  // now, without waiting for it, so that the flush at the end finds most of it there already.
+  // Only a hint: it changes nothing that FlushToDisk promises, and a system without such a
+  // call (Windows) does nothing. 0 or the system's error, which a caller may ignore: the
+  // flush reports what matters.
+  int StartWriteBack(std::uint64_t offset, std::uint64_t size);
   // Puts this complete temporary file in target's place in one step (an unnamed one first gets
   // a fresh name from nextName, as a name cannot be linked over an existing file), then flushes
   // the directory so that the new name survives a power cut. Still open afterwards.

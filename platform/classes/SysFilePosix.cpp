@@ -252,6 +252,17 @@ int TSysFile::Write(const char* data, std::size_t size) {
 // The data and the size only: the rest of the metadata is not needed to read the file back.
 int TSysFile::FlushToDisk() { return ErrorOr0(::fdatasync(Fd(FHandle))); }
 
+int TSysFile::StartWriteBack(std::uint64_t offset, std::uint64_t size) {
+#ifdef __linux__
+  return ErrorOr0(::sync_file_range(Fd(FHandle), static_cast<off_t>(offset),
+                                    static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE));
+#else
+  static_cast<void>(offset);
+  static_cast<void>(size);
+  return 0;
+#endif
+}
+
 int TSysFile::MoveOver(const std::string& target, const TTempNamer& nextName) {
   const std::string dir = DirectoryOf(target);
   if (FTempPath.empty()) {

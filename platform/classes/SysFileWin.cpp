@@ -189,6 +189,10 @@ int TSysFile::Write(const char* data, std::size_t size) {
 
 int TSysFile::FlushToDisk() { return LastErrorOr0(::FlushFileBuffers(Handle(FHandle))); }
 
+// The system has no call that starts a range's write without waiting for it; its cache
+// writes behind on its own.
+int TSysFile::StartWriteBack(std::uint64_t, std::uint64_t) { return 0; }
+
 int TSysFile::MoveOver(const std::string& target, const TTempNamer&) {
   // MOVEFILE_WRITE_THROUGH returns only once the new name is on the disk: the directory
   // needs no flush of its own.

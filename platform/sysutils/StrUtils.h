@@ -8,7 +8,13 @@
 inline bool IsTrimChar(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Removes the characters of codes 0 to 32 at both ends / at the start / at the end.
-std::string_view TrimView(std::string_view s);
+// TrimView is inline: the export and the check trim every value of a million records.
+inline std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsTrimChar(s[b])) ++b;
+  while (e > b && IsTrimChar(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
