@@ -313,8 +313,16 @@ TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id,
 TSendCopy::~TSendCopy() = default;
 
 void TSendCopy::Write(std::string_view piece) {
+  Digest(piece);
+  Keep(piece);
+}
+
+void TSendCopy::Digest(std::string_view piece) {
   FSha.Update(piece);
   FBytes += piece.size();
+}
+
+void TSendCopy::Keep(std::string_view piece) {
   if (!FWriter || FSource) return;
   try {
     FWriter->Write(piece);
