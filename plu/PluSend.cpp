@@ -125,18 +125,22 @@ std::optional<TLaunchResult> TPluSend::Deliver(TSdfDataSet& list, TSendFacts fac
     }
     FSend = send;
     try {
-      FJournal.RecordSend(FSend, copy);
+      FJournal.RecordSendUnpruned(FSend, copy);
     } catch (const std::exception& e) {
       // ESendJournalError, or anything else that fails there: the transfer goes on. The Id
       // is set all the same, so the ending can still be recorded.
       FJournalErrors.push_back(e.what());
     }
   }
+  // The old copies go once "gonder.bat" runs: it needs none of them, and letting go of a
+  // large file takes the file system a while.
   if (FSend.BatchFile.empty()) {
+    FJournal.PruneCopies(FSend.Id);
     RecordEnding();
     return TLaunchResult::NotFound;
   }
   const TLaunchResult started = FLaunch.Start(FSend.BatchFile, &lock);
+  FJournal.PruneCopies(FSend.Id);
   if (started != TLaunchResult::Started) RecordEnding();
   return started;
 }

@@ -216,6 +216,13 @@ class TSendJournal {
   // names. Raises ESendJournalError when the record cannot be appended (no copy is kept then:
   // send.Copy is ""), or when it was but no copy could be kept.
   void RecordSend(TSendRecord& send, TSendCopy& copy);
+  // As RecordSend, but the copies past the bounds stay until PruneCopies(send.Id), which the
+  // caller calls next: a send does so once "gonder.bat" has started, as the system may take a
+  // while to let go of a large copy. Raises as RecordSend.
+  void RecordSendUnpruned(TSendRecord& send, TSendCopy& copy);
+  // Lets go of the copies past the bounds and of the pieces a killed copy write left, the
+  // send newestId being the newest (see Kept copies above). Never raises.
+  void PruneCopies(const std::string& newestId) const noexcept;
 
   // Appends ending (its Time set to now; Output cut to its last kEndingOutputLines lines and
   // kEndingOutputBytes bytes). An ending whose send is not in the journal is kept but never
@@ -245,7 +252,8 @@ class TSendJournal {
   friend class TSendCopy;
   void EnsureFolder() const;
   void Append(const std::string& line) const;
-  void PruneCopies(const std::string& newestId) const;
+  void Record(TSendRecord& send, TSendCopy& copy, bool prune);
+  void Prune(const std::string& newestId) const;
 
   const std::string FFolder;
   const std::size_t FKeptCopies;
