@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/launch/LaunchLock.h"
 #include "platform/sysutils/FileUtils.h"
 #include "platform/sysutils/PieceFanOut.h"
+#include "platform/sysutils/ScopeGuard.h"
 #include "plu/PluExport.h"
 #include "plu/Texts.h"
 #include "plu/Transfer.h"
@@ -132,15 +135,24 @@ std::optional<TLaunchResult> TPluSend::Deliver(TSdfDataSet& list, TSendFacts fac
       FJournalErrors.push_back(e.what());
     }
   }
-  // The old copies go once "gonder.bat" runs: it needs none of them, and letting go of a
-  // large file takes the file system a while.
+  // The old copies go beside the start: "gonder.bat" needs none of them, and letting go of a
+  // large file takes the file system a while. They are gone when Send returns. (The start's
+  // children make only async-signal-safe calls, so a thread beside the fork is no harm.)
+  std::thread pruning;
+  const auto prune = [this, id = FSend.Id] { FJournal.PruneCopies(id); };
+  try {
+    pruning = std::thread(prune);
+  } catch (const std::system_error&) {
+    prune();  // no thread to be had: before the start
+  }
+  const TScopeGuard joined([&pruning] {
+    if (pruning.joinable()) pruning.join();
+  });
   if (FSend.BatchFile.empty()) {
-    FJournal.PruneCopies(FSend.Id);
     RecordEnding();
     return TLaunchResult::NotFound;
   }
   const TLaunchResult started = FLaunch.Start(FSend.BatchFile, &lock);
-  FJournal.PruneCopies(FSend.Id);
   if (started != TLaunchResult::Started) RecordEnding();
   return started;
 }
