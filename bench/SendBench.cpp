@@ -29,7 +29,9 @@ double Timed(const std::vector<std::string>& argv, const fs::path& dir, int core
 // that a folder kept from an earlier run (--dir) never measures an earlier build.
 void Fill(const std::string& cli, const fs::path& dir) {
   fs::create_directories(dir / "journal");
-  fs::copy_file(cli, dir / "kelvaro-cli", fs::copy_options::overwrite_existing);
+  // Renamed into place: the watcher of a send just made may still run the one there.
+  fs::copy_file(cli, dir / "kelvaro-cli.new", fs::copy_options::overwrite_existing);
+  fs::rename(dir / "kelvaro-cli.new", dir / "kelvaro-cli");
   if (fs::exists(dir / "PLU-shop.CSV")) return;
   WriteFileBytes((dir / "gonder.bat").string(), "exit 0\n");
   fs::permissions(dir / "gonder.bat", fs::perms::owner_all);

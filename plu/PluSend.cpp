@@ -2,8 +2,6 @@
 
 #include <functional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -135,19 +133,11 @@ std::optional<TLaunchResult> TPluSend::Deliver(TSdfDataSet& list, TSendFacts fac
       FJournalErrors.push_back(e.what());
     }
   }
-  // The old copies go beside the start: "gonder.bat" needs none of them, and letting go of a
-  // large file takes the file system a while. They are gone when Send returns. (The start's
-  // children make only async-signal-safe calls, so a thread beside the fork is no harm.)
-  std::thread pruning;
-  const auto prune = [this, id = FSend.Id] { FJournal.PruneCopies(id); };
-  try {
-    pruning = std::thread(prune);
-  } catch (const std::system_error&) {
-    prune();  // no thread to be had: before the start
-  }
-  const TScopeGuard joined([&pruning] {
-    if (pruning.joinable()) pruning.join();
-  });
+  // The old copies go once "gonder.bat" has started: it needs none of them, and letting go
+  // of a large file takes the file system a while. They are gone when Send returns. (Not on a
+  // thread beside the start: a process forked while another thread runs inherits a thread
+  // that never ends, which ThreadSanitizer rightly reports.)
+  const TScopeGuard pruned([this] { FJournal.PruneCopies(FSend.Id); });
   if (FSend.BatchFile.empty()) {
     RecordEnding();
     return TLaunchResult::NotFound;
