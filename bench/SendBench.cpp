@@ -83,10 +83,17 @@ TSendRound MeasureSendRound(const std::string& cli, const std::string& list,
                             const std::string& dirName, const std::string& compare) {
   const fs::path dir = dirName, compared = dirName + "-compared";
   TSendRound r;
-  r.All = MeasureSends(cli, list, dir, 0);
-  if (!compare.empty()) r.Compared = MeasureSends(compare, list, compared, 0);
-  r.Two = MeasureSends(cli, list, dir, 2);
-  if (!compare.empty()) r.Compared2 = MeasureSends(compare, list, compared, 2);
+  // The builds take turns at going first, so that neither always runs after the other's
+  // flushes.
+  static int round = 0;
+  const bool comparedFirst = !compare.empty() && round++ % 2 == 1;
+  for (const int cores : {0, 2}) {
+    TSendFigures& ours = cores == 0 ? r.All : r.Two;
+    TSendFigures& theirs = cores == 0 ? r.Compared : r.Compared2;
+    if (comparedFirst) theirs = MeasureSends(compare, list, compared, cores);
+    ours = MeasureSends(cli, list, dir, cores);
+    if (!compare.empty() && !comparedFirst) theirs = MeasureSends(compare, list, compared, cores);
+  }
   r.ShopSend = Timed({(dir / "kelvaro-cli").string(), "export", "--check", "--send", "--wait",
                       (dir / "PLU-shop.CSV").string()},
                      dir);
