@@ -17,17 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Timed(const std::vector<std::string>& argv, const fs::path& dir) {
-  const TProcessResult r = RunMeasured(argv, dir.string());
+double Timed(const std::vector<std::string>& argv, const fs::path& dir, int cores = 0) {
+  const TProcessResult r = RunMeasured(argv, dir.string(), {"", cores});
   if (r.Status != 0)
     throw std::runtime_error(argv[0] + " " + argv[1] + " failed with status " +
                              std::to_string(r.Status) + " in " + dir.string());
   return r.Seconds;
 }
 
+// The folder's gonder.bat and shop's list, made once; the program is copied in every round, so
+// that a folder kept from an earlier run (--dir) never measures an earlier build.
 void Fill(const std::string& cli, const fs::path& dir) {
   fs::create_directories(dir / "journal");
-  fs::copy_file(cli, dir / "kelvaro-cli", fs::copy_options::overwrite_existing);
+  // Renamed into place: the watcher of a send just made may still run the one there.
+  fs::copy_file(cli, dir / "kelvaro-cli.new", fs::copy_options::overwrite_existing);
+  fs::rename(dir / "kelvaro-cli.new", dir / "kelvaro-cli");
+  if (fs::exists(dir / "PLU-shop.CSV")) return;
   WriteFileBytes((dir / "gonder.bat").string(), "exit 0\n");
   fs::permissions(dir / "gonder.bat", fs::perms::owner_all);
   TPluListOptions shop;
@@ -60,18 +65,38 @@ double RecordSeconds(const std::string& list, const fs::path& dir) {
   return SecondsOf([&] { journal.RecordSend(send, copy); });
 }
 
+// The build cli, in dir, on cores (0: all).
+TSendFigures MeasureSends(const std::string& cli, const std::string& list, const fs::path& dir,
+                          int cores) {
+  Fill(cli, dir);
+  const std::string own = (dir / "kelvaro-cli").string();
+  TSendFigures f;
+  f.Export = Timed({own, "export", list}, dir, cores);
+  f.Send = Timed({own, "export", "--send", "--wait", list}, dir, cores);
+  f.CheckSend = Timed({own, "export", "--check", "--send", "--wait", list}, dir, cores);
+  return f;
+}
+
 }  // namespace
 
 TSendRound MeasureSendRound(const std::string& cli, const std::string& list,
-                            const std::string& dirName) {
-  const fs::path dir = dirName;
-  if (!fs::exists(dir / "kelvaro-cli")) Fill(cli, dir);
-  const std::string own = (dir / "kelvaro-cli").string(), shop = (dir / "PLU-shop.CSV").string();
+                            const std::string& dirName, const std::string& compare) {
+  const fs::path dir = dirName, compared = dirName + "-compared";
   TSendRound r;
-  r.Export = Timed({own, "export", list}, dir);
-  r.Send = Timed({own, "export", "--send", "--wait", list}, dir);
-  r.CheckSend = Timed({own, "export", "--check", "--send", "--wait", list}, dir);
-  r.ShopSend = Timed({own, "export", "--check", "--send", "--wait", shop}, dir);
+  // The builds take turns at going first, so that neither always runs after the other's
+  // flushes.
+  static int round = 0;
+  const bool comparedFirst = !compare.empty() && round++ % 2 == 1;
+  for (const int cores : {0, 2}) {
+    TSendFigures& ours = cores == 0 ? r.All : r.Two;
+    TSendFigures& theirs = cores == 0 ? r.Compared : r.Compared2;
+    if (comparedFirst) theirs = MeasureSends(compare, list, compared, cores);
+    ours = MeasureSends(cli, list, dir, cores);
+    if (!compare.empty() && !comparedFirst) theirs = MeasureSends(compare, list, compared, cores);
+  }
+  r.ShopSend = Timed({(dir / "kelvaro-cli").string(), "export", "--check", "--send", "--wait",
+                      (dir / "PLU-shop.CSV").string()},
+                     dir);
   r.Record = RecordSeconds(list, dir);
   return r;
 }

@@ -417,12 +417,25 @@ void MeasureChecksOnTwoCores(TBench& b) {
 
 // The send beside the plain export, each ratio within the round.
 void MeasureSends(TBench& b) {
-  const TSendRound r = MeasureSendRound(b.O.Cli, b.MainCsv.string(), (b.Dir / "send").string());
-  b.S.Add("send-export", r.Export);
-  b.S.Add("send", r.Send);
-  b.S.Add("send/export", r.Send / r.Export);
-  b.S.Add("check-send", r.CheckSend);
-  b.S.Add("check-send/export", r.CheckSend / r.Export);
+  const TSendRound r = MeasureSendRound(b.O.Cli, b.MainCsv.string(), (b.Dir / "send").string(),
+                                        b.O.Compare);
+  for (const auto& [suffix, f] : {std::pair<std::string, const TSendFigures&>{"", r.All},
+                                  {"-2", r.Two}}) {
+    b.S.Add("send-export" + suffix, f.Export);
+    b.S.Add("send" + suffix, f.Send);
+    b.S.Add("send/export" + suffix, f.Send / f.Export);
+    b.S.Add("check-send" + suffix, f.CheckSend);
+    b.S.Add("check-send/export" + suffix, f.CheckSend / f.Export);
+  }
+  if (b.Compare)
+    for (const auto& [suffix, ours, theirs] :
+         {std::tuple<std::string, const TSendFigures&, const TSendFigures&>{"", r.All, r.Compared},
+          {"-2", r.Two, r.Compared2}}) {
+      b.S.Add("compared-send" + suffix, theirs.Send);
+      b.S.Add("compared-send/send" + suffix, theirs.Send / ours.Send);
+      b.S.Add("compared-check-send" + suffix, theirs.CheckSend);
+      b.S.Add("compared-check-send/check-send" + suffix, theirs.CheckSend / ours.CheckSend);
+    }
   b.S.Add("shop-send", r.ShopSend);
   b.S.Add("record", r.Record);
 }
@@ -634,13 +647,28 @@ void WindowRows(const TBench& b, std::vector<TRow>& rows) {
 void SendRows(const TBench& b, std::vector<TRow>& rows) {
   const TSeries& s = b.S;
   const double exportS = s.Median("send-export");
-  for (const auto& [key, figure, goal] : std::vector<std::tuple<std::string, std::string, double>>{
-           {"send", "export --send --wait (gonder.bat exits at once)", 1.3},
-           {"check-send", "export --check --send --wait", 1.5}}) {
-    const double ratio = s.Median(key + "/export");
-    rows.push_back({figure + " (plain export beside it: " + Ms(exportS) + ")", Ms(s.Median(key)),
-                    Fixed(ratio, " × export (median of the runs' ratios)"),
-                    "≤ " + Fixed(goal).substr(0, 3) + " × export", Met(ratio <= goal)});
+  for (const auto& [suffix, cores] :
+       std::vector<std::pair<std::string, std::string>>{{"", ""}, {"-2", " on 2 cores"}}) {
+    const double exported = s.Median("send-export" + suffix);
+    for (const auto& [key, figure, goal] :
+         std::vector<std::tuple<std::string, std::string, double>>{
+             {"send", "export --send --wait (gonder.bat exits at once)", 1.3},
+             {"check-send", "export --check --send --wait", 1.5}}) {
+      const double ratio = s.Median(key + "/export" + suffix);
+      rows.push_back({figure + cores + " (plain export beside it: " + Ms(exported) + ")",
+                      Ms(s.Median(key + suffix)),
+                      Fixed(ratio, " × export (median of the runs' ratios)"),
+                      "≤ " + Fixed(goal).substr(0, 3) + " × export", Met(ratio <= goal)});
+    }
+    if (!b.Compare) continue;
+    for (const auto& [key, figure] : std::vector<std::pair<std::string, std::string>>{
+             {"send", "export --send --wait"}, {"check-send", "export --check --send --wait"}}) {
+      const double ratio = s.Median("compared-" + key + "/" + key + suffix);
+      rows.push_back({"compared: " + figure + cores + " by " + b.O.Compare,
+                      Ms(s.Median("compared-" + key + suffix)),
+                      Fixed(ratio, " × this build's (median of the runs' ratios)"),
+                      "≥ 1 × this build's (unchanged or better)", Met(ratio >= 1)});
+    }
   }
   const double shop = s.Median("shop-send");
   rows.push_back({"a shop's list of " + std::to_string(kShopListLines) +

@@ -819,6 +819,10 @@ TEST_F(CliTest, ExportCheckRefusesAListWithErrorsAndKeepsTheOldPludat) {
     }
   }
   EXPECT_FALSE(fs::exists(work / "ran"));
+  // The list is read once for the check and PLUDAT: what was written of it went unrecorded.
+  EXPECT_TRUE(Journal().Sends().empty());
+  for (const fs::directory_entry& entry : fs::directory_iterator(work))
+    EXPECT_NE(entry.path().filename().string().rfind(".PLUDAT", 0), 0u) << entry.path();
 
   WriteFileBytes((work / "empty.csv").string(), "");
   const TRun plain = Run({"export", "--send", "empty.csv"});
@@ -1087,6 +1091,15 @@ TEST_F(CliSendLockTest, NothingReplacesPluDatWhileAnEarlierSendsGonderBatRuns) {
     EXPECT_EQ(refused.err, refusal);
     EXPECT_EQ(Pludat(), pluDat["A.CSV"]);
   }
+  // A list with errors is refused for them, whether or not a send runs.
+  WriteFileBytes((work / "C.CSV").string(), "1,ELMA,KG,3003,,1250,1,1\r\n2,ARMUT,KG,3003,,990,1,1\r\n");
+  const TRun bad = Run({"export", "--check", "--send", "C.CSV"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err,
+            "line 2: error: product code \"3003\" repeats line 1\n"
+            "2 lines read, 1 PLU, 1 error, 0 warnings (repeated product code: 1)\n"
+            "kelvaro-cli: the list has errors: PLUDAT is not written\n");
+  EXPECT_EQ(Pludat(), pluDat["A.CSV"]);
   EXPECT_EQ(Journal().Sends().size(), 1u);  // refused sends are no sends
   FinishTransfer();
   EXPECT_EQ(ReadFileBytes((work / "sent").string()), pluDat["A.CSV"]);

@@ -123,8 +123,10 @@ class TBlockWriter {
 
 // Checks the open list and writes to out the findings that limits let through, the kinds
 // they held back, and the summary (when summaryAlways, or when anything was found).
+// Given pludat, the same reading hands it "PLUDAT"'s lines (CheckPluList's pludat).
 TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::ostream& to,
-                          bool summaryAlways, TTextEncoding encoding) {
+                          bool summaryAlways, TTextEncoding encoding,
+                          const TPluDatPut& pludat = nullptr) {
   TFindingFilter filter(limits);
   TBlockWriter out(to);
   // The lines of what may be printed are made on the check's reading threads, end to end in
@@ -148,7 +150,7 @@ TCheckSummary ReportCheck(TOpenList& open, const TFindingLimits& limits, std::os
       [&limits](const TFinding& f) {
         return !limits.ErrorsOnly || IsError(f.Kind) ? FindingLine(f) + '\n' : std::string();
       },
-      nullptr, encoding);
+      pludat, encoding);
   for (const std::string& line : filter.HeldBackLines()) out.Add(line + '\n');
   if (summaryAlways || summary.Errors() + summary.Warnings() > 0)
     out.Add(SummaryLine(summary) + '\n');
@@ -186,32 +188,40 @@ int ExportCommand(const TCliIo& io, const TListArgument& list, const TExportOpti
     {
       // A send records the list's digest, taken from the one reading of its bytes.
       TOpenList open(io, list, options.Send);
-      std::optional<TCheckSummary> summary;
-      if (options.Check) {
-        // The list as read once: what is checked is what goes out.
-        summary = ReportCheck(open, options.Limits, io.Err, false, encoding);
-        if (summary->Errors() > 0)
-          return Fail(io.Err, Says(TText::CliListHasErrors), kExitListErrors);
-      }
-      // What was read goes out, as ever, but a list cut by a NUL is never cut silently.
-      const std::optional<TFinding> nul =
-          options.Check ? std::nullopt : NulByteFinding(open.List);
-      const auto sayNul = [&] {
-        if (nul) io.Err << "kelvaro-cli: " << FindingLine(*nul) << '\n';
-      };
-      if (!options.Send) {
-        ExportPluDat(open.List, "PLUDAT", encoding);
-        sayNul();
-        return kExitOk;
-      }
-      // Without Check, the send checks the list for the journal's counts in the same reading
-      // that makes PLUDAT.
       TSendFacts facts;
       facts.ListPath = open.JournalName();
-      facts.ListBytes = open.List.FileBytes();
-      facts.ListSha256 = open.List.FileSha256();
-      started = transfer.Send(open.List, open.Fields, facts, summary, encoding);
-      sayNul();
+      if (options.Check && options.Send) {
+        // The list as read once, for the check and for PLUDAT: what is checked is what goes
+        // out, and a list with errors writes and sends nothing.
+        const std::optional<TLaunchResult> sent =
+            transfer.SendChecked(open.List, facts, [&](const TPluDatPut& pludat) {
+              return ReportCheck(open, options.Limits, io.Err, false, encoding, pludat);
+            });
+        if (!sent) return Fail(io.Err, Says(TText::CliListHasErrors), kExitListErrors);
+        started = *sent;
+      } else if (options.Check) {
+        // The list as read once: what is checked is what goes out.
+        const TCheckSummary summary = ReportCheck(open, options.Limits, io.Err, false, encoding);
+        if (summary.Errors() > 0)
+          return Fail(io.Err, Says(TText::CliListHasErrors), kExitListErrors);
+        ExportPluDat(open.List, "PLUDAT", encoding);
+        return kExitOk;
+      } else {
+        // What was read goes out, as ever, but a list cut by a NUL is never cut silently.
+        const std::optional<TFinding> nul = NulByteFinding(open.List);
+        const auto sayNul = [&] {
+          if (nul) io.Err << "kelvaro-cli: " << FindingLine(*nul) << '\n';
+        };
+        if (!options.Send) {
+          ExportPluDat(open.List, "PLUDAT", encoding);
+          sayNul();
+          return kExitOk;
+        }
+        // The send checks the list for the journal's counts in the same reading that makes
+        // PLUDAT, and takes the list's digest from the open's reading of its bytes.
+        started = transfer.Send(open.List, open.Fields, facts, std::nullopt, encoding);
+        sayNul();
+      }
     }
     const std::size_t reported = ReportJournalErrors(io.Err, transfer, 0);
     if (started != TLaunchResult::Started)

@@ -1,13 +1,7 @@
 #include "plu/PluSend.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +9,8 @@
 #include "platform/classes/FileStream.h"
 #include "platform/launch/LaunchLock.h"
 #include "platform/sysutils/FileUtils.h"
+#include "platform/sysutils/PieceFanOut.h"
+#include "platform/sysutils/ScopeGuard.h"
 #include "plu/PluExport.h"
 #include "plu/Texts.h"
 #include "plu/Transfer.h"
@@ -28,96 +24,6 @@ void TakeSendLock(TLaunchLock& lock, const std::string& pluDatPath, const std::s
   const std::string path = SendLockPath(pluDatPath);
   if (lock.Take(path, note) == TLockResult::Held) throw ESendRefused(TLaunchLock::ReadNote(path));
 }
-
-// Hands pieces to put on a thread of its own, one after another in order, so that the write and
-// the digest of "PLUDAT" run beside the check's part in line order instead of after it. A piece
-// is copied (it lives only until Put returns), and at most kWaiting wait, which bounds the
-// memory. The first error that put raises is raised again from the next Put or from Finish, and
-// no later piece is put. Without a thread to be had, Put puts on the calling thread.
-class TPieceThread {
- public:
-  explicit TPieceThread(std::function<void(std::string_view)> put) : FPut(std::move(put)) {
-    try {
-      FThread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-    }
-  }
-  ~TPieceThread() {
-    if (!FThread.joinable()) return;
-    {
-      const std::lock_guard<std::mutex> lock(FMutex);
-      FDrop = true;  // a failed send: what waits is not wanted
-    }
-    FChanged.notify_all();
-    FThread.join();
-  }
-  TPieceThread(const TPieceThread&) = delete;
-  TPieceThread& operator=(const TPieceThread&) = delete;
-
-  void Put(std::string_view piece) {
-    if (!FThread.joinable()) return FPut(piece);
-    std::unique_lock<std::mutex> lock(FMutex);
-    FChanged.wait(lock, [this] { return FError || FWaiting.size() < kWaiting; });
-    if (FError) std::rethrow_exception(FError);
-    std::string bytes;
-    if (!FSpare.empty()) {
-      bytes = std::move(FSpare.back());
-      FSpare.pop_back();
-    }
-    lock.unlock();
-    bytes.assign(piece);
-    lock.lock();
-    FWaiting.push_back(std::move(bytes));
-    lock.unlock();
-    FChanged.notify_all();
-  }
-
-  // Returns once every piece is put; raises put's error.
-  void Finish() {
-    if (!FThread.joinable()) return;
-    {
-      const std::lock_guard<std::mutex> lock(FMutex);
-      FStop = true;  // once what waits is put
-    }
-    FChanged.notify_all();
-    FThread.join();
-    if (FError) std::rethrow_exception(FError);
-  }
-
- private:
-  static constexpr std::size_t kWaiting = 4;
-
-  void Run() {
-    std::unique_lock<std::mutex> lock(FMutex);
-    for (;;) {
-      FChanged.wait(lock, [this] { return FStop || FDrop || !FWaiting.empty(); });
-      if (FDrop || FError || FWaiting.empty()) return;
-      std::string piece = std::move(FWaiting.front());
-      FWaiting.pop_front();
-      lock.unlock();
-      std::exception_ptr error;
-      try {
-        FPut(piece);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      if (error) FError = error;
-      FSpare.push_back(std::move(piece));
-      FChanged.notify_all();
-    }
-  }
-
-  const std::function<void(std::string_view)> FPut;
-  std::mutex FMutex;
-  std::condition_variable FChanged;
-  std::deque<std::string> FWaiting;
-  std::vector<std::string> FSpare;
-  bool FStop = false;
-  bool FDrop = false;
-  std::exception_ptr FError;
-  std::thread FThread;
-};
 
 }  // namespace
 
@@ -160,46 +66,78 @@ TPluSend::TPluSend(TSendJournal journal) : FJournal(std::move(journal)) {}
 
 TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
                              const std::optional<TCheckSummary>& summary, TTextEncoding encoding) {
+  // Without the face's counts the list is read once for both its check and "PLUDAT".
+  return *Deliver(
+      list, std::move(facts),
+      [&](const TPluDatPut& pludat) {
+        if (!summary) return CheckPluList(list, fields, [](const TFinding&) {}, {}, pludat, encoding);
+        MakePluDat(list, pludat, {}, encoding);
+        return *summary;
+      },
+      false);
+}
+
+std::optional<TLaunchResult> TPluSend::SendChecked(TSdfDataSet& list, TSendFacts facts,
+                                                   const TSendCheck& check) {
+  return Deliver(list, std::move(facts), check, true);
+}
+
+std::optional<TLaunchResult> TPluSend::Deliver(TSdfDataSet& list, TSendFacts facts,
+                                               const TSendCheck& make, bool refuseErrors) {
   // The one search: what is recorded is what is started.
   facts.BatchFile = FindBatchFile(kTransferBatchFile);
   TSendRecord send = NewSendRecord(facts);
 
   TLaunchLock lock;
-  TakeSendLock(lock, send.PluDatPath, send.Time);
+  try {
+    TakeSendLock(lock, send.PluDatPath, send.Time);
+  } catch (const ESendRefused&) {
+    // A list with errors is refused for them, as when the check came before the lock.
+    if (refuseErrors && (FCounts = make(nullptr)).Errors() > 0) return std::nullopt;
+    throw;
+  }
   {
     // By the name the face gave: a failed write names the file as the operator knows it. An
     // earlier send's kept copy may be a second name of the "PLUDAT" there: it is replaced,
     // never written into.
     TSafeFileWriter writer(facts.PluDatPath, TLinkedTarget::Replace);
     TSendCopy copy(FJournal, send.Id, &writer);
-    // The pieces are written and digested on a thread of their own, beside the reading.
-    TPieceThread pieces([&](std::string_view piece) {
-      writer.Write(piece);
-      copy.Write(piece);
-    });
-    const auto put = [&](std::string_view piece) { pieces.Put(piece); };
-    // Without the face's counts the list is read once for both its check and "PLUDAT".
-    TCheckSummary counts;
-    if (summary) {
-      counts = *summary;
-      MakePluDat(list, put, {}, encoding);
-    } else {
-      counts = CheckPluList(list, fields, [](const TFinding&) {}, {}, put, encoding);
-    }
+    // The pieces are written, digested and (where the copy needs its own bytes) copied on
+    // threads of their own, beside the reading and beside each other.
+    std::vector<TPieceFanOut::TConsumer> consumers = {
+        [&writer](std::string_view piece) { writer.Write(piece); },
+        [&copy](std::string_view piece) { copy.Digest(piece); }};
+    if (!copy.SharesSource())
+      consumers.push_back([&copy](std::string_view piece) { copy.Keep(piece); });
+    TPieceFanOut pieces(std::move(consumers));
+    FCounts = make([&pieces](std::string_view piece) { pieces.Put(piece); });
     pieces.Finish();
-    send.Plus = counts.Plus;
-    send.Errors = counts.Errors();
-    send.Warnings = counts.Warnings();
+    // What was written goes with the writer, uncommitted: "PLUDAT" stays as it was.
+    if (refuseErrors && FCounts.Errors() > 0) return std::nullopt;
+    send.Plus = FCounts.Plus;
+    send.Errors = FCounts.Errors();
+    send.Warnings = FCounts.Warnings();
     writer.Commit();
+    // The list's own digest, when its open took one, is asked for last: it was taken beside
+    // everything before.
+    if (send.ListSha256.empty() && list.FileBytes() >= 0) {
+      send.ListBytes = list.FileBytes();
+      send.ListSha256 = list.FileSha256();
+    }
     FSend = send;
     try {
-      FJournal.RecordSend(FSend, copy);
+      FJournal.RecordSendUnpruned(FSend, copy);
     } catch (const std::exception& e) {
       // ESendJournalError, or anything else that fails there: the transfer goes on. The Id
       // is set all the same, so the ending can still be recorded.
       FJournalErrors.push_back(e.what());
     }
   }
+  // The old copies go once "gonder.bat" has started: it needs none of them, and letting go
+  // of a large file takes the file system a while. They are gone when Send returns. (Not on a
+  // thread beside the start: a process forked while another thread runs inherits a thread
+  // that never ends, which ThreadSanitizer rightly reports.)
+  const TScopeGuard pruned([this] { FJournal.PruneCopies(FSend.Id); });
   if (FSend.BatchFile.empty()) {
     RecordEnding();
     return TLaunchResult::NotFound;

@@ -8,12 +8,14 @@
 //      (ESendRefused) and nothing is written, recorded or started: a second list must never
 //      replace "PLUDAT" under a transfer that is still carrying it. A plain export takes the
 //      same lock for its write (ExportPluDat).
-//   2. The counts: the face's check of the very list it sends (the window's reload,
-//      kelvaro-cli's --check), or, when it gives none, a check of its own, its findings unsaid,
-//      made in the same reading of the list as "PLUDAT"'s lines (step 3).
+//   2. The counts: the face's check of the very list it sends (the window's reload), or
+//      the face's check made by the send in the same reading of the list as "PLUDAT"'s lines
+//      (kelvaro-cli's --check: SendChecked), or, when it gives none, a check of its own, its
+//      findings unsaid, made in that reading too.
 //   3. "PLUDAT" written (complete or untouched: WritePluDat's rules) and, from the very same
-//      pieces, its size, its digest and the journal's kept copy (TSendCopy): nothing is read
-//      back by name, so no other process's "PLUDAT" can slip into the record.
+//      pieces, its size, its digest and the journal's kept copy (TSendCopy), on threads of
+//      their own beside the reading: nothing is read back by name, so no other process's
+//      "PLUDAT" can slip into the record.
 //   4. "gonder.bat" looked for once; the send recorded in the journal with what was found.
 //   5. That very file started, watched; the lock is handed to its watcher, which holds it
 //      until "gonder.bat" ends or dies, after this object and its process too.
@@ -23,8 +25,10 @@
 // written is kept as text (JournalErrors) for the face to show, and the transfer goes on.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/launch/Launch.h"
@@ -65,6 +69,13 @@ std::optional<TSendEnding> SendEndingOf(const std::string& id, const TLaunchRepo
 void ExportPluDat(TDataSet& list, const std::string& path = "PLUDAT",
                   TTextEncoding encoding = TTextEncoding::Bytes);
 
+// Where a send's "PLUDAT" lines go, in order, as MakePluDat hands them.
+using TPluDatPut = std::function<void(std::string_view piece)>;
+// The face's own check of the list it sends, which the send runs in the reading that makes
+// "PLUDAT"'s lines: it reads the list as CheckPluList does, hands pludat the lines when pludat
+// is given (CheckPluList's pludat; when not, it only checks), and returns the counts.
+using TSendCheck = std::function<TCheckSummary(const TPluDatPut& pludat)>;
+
 class TPluSend {
  public:
   explicit TPluSend(TSendJournal journal = TSendJournal());
@@ -75,13 +86,26 @@ class TPluSend {
   // as soon as it is known whether "gonder.bat" started; a transfer that does not start is
   // recorded as ended so (kNotStartedStatus). facts gives the list's name and where its bytes
   // lie, and where "PLUDAT" goes; its counts are summary's, or those of a check of list's own
-  // when summary is none; its BatchFile is set here. "PLUDAT" carries the text in encoding
+  // when summary is none; its BatchFile is set here. Without its list digest, the send takes
+  // that of list's open when it took one (SetDigestFile), asked for only once "PLUDAT" is
+  // written, as it is taken beside the reading. "PLUDAT" carries the text in encoding
   // (WritePluDat), and a check of its own checks for it. Raises ESendRefused, and what
   // WritePluDat raises: then "PLUDAT" is as it was and nothing is recorded or started.
   // REQUIRES: called once.
   TLaunchResult Send(TSdfDataSet& list, const TPluListFields& fields, TSendFacts facts,
                      const std::optional<TCheckSummary>& summary = std::nullopt,
                      TTextEncoding encoding = TTextEncoding::Bytes);
+
+  // As Send, with the face's check run in the same reading as "PLUDAT"'s lines (step 2 and
+  // 3 at once), so that what is checked is what goes out and the list is read once. A list
+  // with errors goes nowhere: "PLUDAT" stays as it was, nothing is recorded or started, and
+  // none is returned. While an earlier send's "gonder.bat" runs in the folder, the list is only
+  // checked, and ESendRefused raised unless it has errors. Counts() gives the check's counts.
+  // Raises as Send. REQUIRES: called once, and Send not.
+  std::optional<TLaunchResult> SendChecked(TSdfDataSet& list, TSendFacts facts,
+                                           const TSendCheck& check);
+  // The counts of the list sent (the face's, or its own check's), once its reading has ended.
+  const TCheckSummary& Counts() const { return FCounts; }
 
   // As TWatchedLaunch's; the first call that learns of the end records it.
   bool Poll();
@@ -95,11 +119,16 @@ class TPluSend {
   const std::vector<std::string>& JournalErrors() const { return FJournalErrors; }
 
  private:
+  // Send's steps, with make(pludat) reading the list (check and lines); refuseErrors: the
+  // counts' errors stop the send before anything is replaced.
+  std::optional<TLaunchResult> Deliver(TSdfDataSet& list, TSendFacts facts,
+                                       const TSendCheck& make, bool refuseErrors);
   void RecordEnding();
 
   TSendJournal FJournal;
   TWatchedLaunch FLaunch;
   TSendRecord FSend;
+  TCheckSummary FCounts;
   bool FEndingRecorded = false;
   std::vector<std::string> FJournalErrors;
 };

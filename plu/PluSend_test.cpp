@@ -175,6 +175,48 @@ TEST_F(PluSendTest, TheFacesCountsAreRecordedWhenItGivesThem) {
   EXPECT_EQ((std::array{recorded.Plus, recorded.Errors, recorded.Warnings}), (std::array{7, 0, 3}));
 }
 
+// The face's check runs in the send's one reading of the list: the lines it hands on are
+// "PLUDAT", its counts are recorded, and errors stop the send before anything is replaced.
+TEST_F(PluSendTest, TheFacesCheckInTheSendsReadingDecidesWhetherItGoes) {
+  const std::string good = "1,ELMA,KG,1001,,1250,1,1\r\n2,ARMUT,KG,1002,,990,1,1\r\n";
+  WriteFileBytes(list, good);
+  WriteFileBytes("gonder.bat", ScriptFor("exit 0\n", "@exit 0\r\n"));
+  for (const bool errors : {false, true}) {
+    WriteFileBytes("PLUDAT", "old\r\n");
+    TPluSend send(Journal());
+    TSdfDataSet data;
+    const TPluListFields fields = SetUpPluList(data);
+    data.SetFileName(list);
+    data.SetDigestFile(true);  // the list's digest from the open, taken beside the reading
+    data.Open();
+    int lines = 0;
+    const std::optional<TLaunchResult> sent =
+        send.SendChecked(data, Facts(list), [&](const TPluDatPut& pludat) {
+          TCheckSummary counts = CheckPluList(
+              data, fields, [&](const TFinding&) {}, {}, pludat);
+          lines = counts.Lines;
+          if (errors) counts.ByKind[static_cast<std::size_t>(TFindingKind::RepeatedCode)] = 1;
+          return counts;
+        });
+    EXPECT_EQ(lines, 2) << errors;
+    EXPECT_EQ(send.Counts().Errors(), errors ? 1 : 0);
+    if (errors) {
+      EXPECT_FALSE(sent);
+      EXPECT_EQ(ReadFileBytes("PLUDAT"), "old\r\n");
+      EXPECT_EQ(Journal().Sends().size(), 1u);  // the first round's only
+      continue;
+    }
+    ASSERT_EQ(sent, TLaunchResult::Started);
+    ASSERT_TRUE(send.Wait(60000));
+    EXPECT_EQ(ReadFileBytes("PLUDAT"), PluDatOf(list));
+    const TSendRecord recorded = Journal().RecentSends(1).at(0).Send;
+    EXPECT_EQ(recorded.Plus, 2);
+    EXPECT_EQ(recorded.ListBytes, static_cast<std::int64_t>(good.size()));
+    EXPECT_EQ(recorded.ListSha256, Sha256Hex(good));
+    EXPECT_EQ(recorded.PluDatSha256, Sha256Hex(PluDatOf(list)));
+  }
+}
+
 TEST_F(PluSendTest, AJournalThatCannotBeWrittenStopsNothingAndKeepsNoCopy) {
   SKIP_ON_WINDOWS("no folder that a test can make read-only");
   WriteFileBytes(list, "1,ELMA,KG,1001,,1250,1,1\r\n");

@@ -313,8 +313,16 @@ TSendCopy::TSendCopy(const TSendJournal& journal, const std::string& id,
 TSendCopy::~TSendCopy() = default;
 
 void TSendCopy::Write(std::string_view piece) {
+  Digest(piece);
+  Keep(piece);
+}
+
+void TSendCopy::Digest(std::string_view piece) {
   FSha.Update(piece);
   FBytes += piece.size();
+}
+
+void TSendCopy::Keep(std::string_view piece) {
   if (!FWriter || FSource) return;
   try {
     FWriter->Write(piece);
@@ -324,7 +332,13 @@ void TSendCopy::Write(std::string_view piece) {
   }
 }
 
-void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
+void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) { Record(send, copy, true); }
+
+void TSendJournal::RecordSendUnpruned(TSendRecord& send, TSendCopy& copy) {
+  Record(send, copy, false);
+}
+
+void TSendJournal::Record(TSendRecord& send, TSendCopy& copy, bool prune) {
   if (send.ListSha256.empty())
     DescribeFile(send.ListBytesFile.empty() ? send.ListPath : send.ListBytesFile, send.ListBytes,
                  send.ListSha256);
@@ -352,7 +366,7 @@ void TSendJournal::RecordSend(TSendRecord& send, TSendCopy& copy) {
     }
     copy.FWriter.reset();
   }
-  PruneCopies(send.Id);
+  if (prune) PruneCopies(send.Id);
   if (!copy.FFailure.empty())
     throw ESendJournalError(Says(TText::JournalKeptNoCopy, {copy.FFailure}));
 }
@@ -463,20 +477,31 @@ std::optional<TSendEntry> TSendJournal::ReadLastSent(
   return *last;
 }
 
-void TSendJournal::PruneCopies(const std::string& newestId) const {
+void TSendJournal::PruneCopies(const std::string& newestId) const noexcept {
+  try {
+    Prune(newestId);
+  } catch (const std::exception&) {
+    // A copy that cannot go now goes after a later send.
+  }
+}
+
+void TSendJournal::Prune(const std::string& newestId) const {
   const std::string folder = CopiesFolder();
   std::error_code error;
-  // What a copy write killed between its link and its rename left; a running writer holds
-  // its own, which RemoveUnusedTemp leaves alone.
-  for (const std::string& name : NamesIn(folder))
-    if (name.rfind(kCopyTempPrefix, 0) == 0) RemoveUnusedTemp(folder + name);
-
   std::vector<TSendEntry> entries;
   try {
     entries = Sends();
   } catch (const std::exception&) {
     return;  // without the journal nothing is known to be safe to remove
   }
+  // A send that could not be recorded lets go of nothing.
+  if (std::none_of(entries.begin(), entries.end(),
+                   [&](const TSendEntry& e) { return e.Send.Id == newestId; }))
+    return;
+  // What a copy write killed between its link and its rename left; a running writer holds
+  // its own, which RemoveUnusedTemp leaves alone.
+  for (const std::string& name : NamesIn(folder))
+    if (name.rfind(kCopyTempPrefix, 0) == 0) RemoveUnusedTemp(folder + name);
   // The copy LastSent() falls back on should the newest send fail stays, whatever its age.
   std::string fallback;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)

@@ -140,8 +140,9 @@ struct TSendFacts {
   std::string PluDatPath = "PLUDAT";  // made absolute
   std::string BatchFile{};            // FindBatchFile(kTransferBatchFile): "" when none
   std::string ListBytesFile{};        // see TSendRecord: for "-", the copy it was read from
-  // The list's size and digest when the face has them from its one reading of the list
-  // (TFixedFormatDataSet::SetDigestFile); RecordSend then reads nothing. -1 and "": not known.
+  // The list's size and digest when the face has them from its one reading of the list;
+  // RecordSend then reads nothing. -1 and "": not known (TPluSend then takes those of its
+  // list's open, TFixedFormatDataSet::SetDigestFile, when it took them).
   std::int64_t ListBytes = -1;
   std::string ListSha256{};
 };
@@ -169,7 +170,13 @@ class TSendCopy {
   TSendCopy(const TSendCopy&) = delete;
   TSendCopy& operator=(const TSendCopy&) = delete;
 
+  // Digest(piece) and then Keep(piece).
   void Write(std::string_view piece);
+  // The two halves of Write, for a writer that runs them on threads of their own: each sees
+  // every piece in order, and neither touches what the other does. Digest counts and digests;
+  // Keep writes the copy, when it is not kept from source.
+  void Digest(std::string_view piece);
+  void Keep(std::string_view piece);
   std::uint64_t Bytes() const { return FBytes; }
   // Whether the copy is to be kept from source's file rather than written from the pieces.
   bool SharesSource() const { return FSource != nullptr; }
@@ -209,6 +216,13 @@ class TSendJournal {
   // names. Raises ESendJournalError when the record cannot be appended (no copy is kept then:
   // send.Copy is ""), or when it was but no copy could be kept.
   void RecordSend(TSendRecord& send, TSendCopy& copy);
+  // As RecordSend, but the copies past the bounds stay until PruneCopies(send.Id), which the
+  // caller calls next: a send does so once "gonder.bat" has started, as the system may take a
+  // while to let go of a large copy. Raises as RecordSend.
+  void RecordSendUnpruned(TSendRecord& send, TSendCopy& copy);
+  // Lets go of the copies past the bounds and of the pieces a killed copy write left, the
+  // send newestId being the newest (see Kept copies above). Never raises.
+  void PruneCopies(const std::string& newestId) const noexcept;
 
   // Appends ending (its Time set to now; Output cut to its last kEndingOutputLines lines and
   // kEndingOutputBytes bytes). An ending whose send is not in the journal is kept but never
@@ -238,7 +252,8 @@ class TSendJournal {
   friend class TSendCopy;
   void EnsureFolder() const;
   void Append(const std::string& line) const;
-  void PruneCopies(const std::string& newestId) const;
+  void Record(TSendRecord& send, TSendCopy& copy, bool prune);
+  void Prune(const std::string& newestId) const;
 
   const std::string FFolder;
   const std::size_t FKeptCopies;

@@ -318,24 +318,33 @@ std::string TStringList::Text() const {
 
 bool TStringList::LoadFromFile(const std::string& path) {
   FLoadedBytes = -1;
+  FLoadingSha256 = {};  // an earlier load's digest, should it still be taken, is waited for
   FLoadedSha256.clear();
   TFileBlock bytes = ReadFileBlock(path);
   const std::size_t size = bytes.Size();
   const std::shared_ptr<const char> block(bytes.Release(), std::free);
   if (!FDigestLoads) return SetBlock(block, size);
-  // The digest runs beside the finding of the lines, which only reads the block too; the
-  // future's end waits for it however SetBlock ends, and the block lives until then.
+  // The digest runs beside the finding of the lines and whatever uses them next, which only
+  // read the block too; the block lives as long as the digest needs it.
   const auto take = [block, size] { return Sha256Hex(std::string_view(block.get(), size)); };
   std::future<std::string> digest;
   try {
     digest = std::async(std::launch::async, take);
   } catch (const std::system_error&) {
-    digest = std::async(std::launch::deferred, take);  // no thread to be had: after the lines
+    digest = std::async(std::launch::deferred, take);  // no thread to be had: when asked for
   }
-  const bool cut = SetBlock(block, size);
-  FLoadedSha256 = digest.get();
+  const bool cut = SetBlock(block, size);  // a failed load waits for its digest here, unused
+  FLoadingSha256 = digest.share();
   FLoadedBytes = static_cast<std::int64_t>(size);
   return cut;
+}
+
+const std::string& TStringList::LoadedSha256() const {
+  if (FLoadingSha256.valid()) {
+    FLoadedSha256 = FLoadingSha256.get();
+    FLoadingSha256 = {};
+  }
+  return FLoadedSha256;
 }
 
 void TStringList::SaveToFile(const std::string& path) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,9 +84,12 @@ class TStringList {
   // by default, when a load costs nothing more.
   void SetDigestLoads(bool value) { FDigestLoads = value; }
   // The last LoadFromFile's, with SetDigestLoads set: its bytes and their digest (64 hex
-  // digits); -1 and "" when not taken.
+  // digits); -1 and "" when not taken. The digest is taken on a thread of its own while the
+  // list is used, and LoadedSha256 waits for it the first time it is asked for, so that a
+  // caller who needs it only at the end does not wait for it at the load. Not to be called
+  // from several threads at once.
   std::int64_t LoadedBytes() const { return FLoadedBytes; }
-  const std::string& LoadedSha256() const { return FLoadedSha256; }
+  const std::string& LoadedSha256() const;
 
   // Where the NUL that ended the text of the last SetText or LoadFromFile stands: the line it
   // is in (1-based; a NUL that starts a line is in a line of its own, after Count()'s) and how
@@ -126,5 +130,6 @@ class TStringList {
   TNulEnd FNulEnd;
   bool FDigestLoads = false;
   std::int64_t FLoadedBytes = -1;
-  std::string FLoadedSha256;
+  mutable std::shared_future<std::string> FLoadingSha256;  // valid until LoadedSha256 has its answer
+  mutable std::string FLoadedSha256;
 };
