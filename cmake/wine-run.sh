@@ -12,13 +12,19 @@
 # SIGKILL, or that assertion as the last line of its stderr) the run counts as the report says:
 # passed only when it is there and every test in it passed. The program's own exit status
 # counts in every other case.
+#
+# Wine runs through wine-layout.sh: without Linux's address randomization, so that no process
+# it starts fails to map the page that Windows keeps at a fixed address (see there). Where the
+# system refuses that, such a start still says why on stderr: Wine's own words on it are in
+# err+virtual.
 : "${WINEPREFIX:=${KELVARO_BUILD_WINEPREFIX:-${KELVARO_CACHE:-$HOME/.cache/kelvaro}/wine}}"
-: "${WINEDEBUG:=-all,err+module}"
+: "${WINEDEBUG:=-all,err+module,err+virtual}"
 export WINEPREFIX WINEDEBUG
+layout="$(dirname "$0")/wine-layout.sh"
 
 case " $* " in
   *" --gtest_filter="*) ;;
-  *) wine "$@"; status=$?
+  *) "$layout" wine "$@"; status=$?
      [ "$status" -eq 0 ] || echo "wine-run.sh: $1 ended with exit status $status" >&2
      exit "$status" ;;
 esac
@@ -29,7 +35,7 @@ mkfifo "$work/stderr.fifo"
 # stderr goes on as it comes, and is kept to be looked at afterwards.
 tee "$work/stderr" <"$work/stderr.fifo" >&2 &
 tee=$!
-wine "$@" --gtest_output="xml:Z:$work/report.xml" 2>"$work/stderr.fifo"
+"$layout" wine "$@" --gtest_output="xml:Z:$work/report.xml" 2>"$work/stderr.fifo"
 status=$?
 wait "$tee"
 if [ "$status" -ne 0 ]; then
