@@ -2,7 +2,8 @@
 # Runs a Windows program under Wine in the build's own Wine prefix (made by
 # scripts/build-windows.sh, see scripts/wine-env.sh): the emulator through which CTest starts
 # the Windows build's tests. A program that fails is never silent: Wine's own words on one it
-# could not start (a DLL not found) come on stderr, and a last line there gives the exit status.
+# could not start (a DLL not found, the page Windows fixes already taken) come on stderr, and a
+# last line there gives the exit status.
 #
 # Wine's own end of a program can fail after the program itself has ended: on a loaded machine
 # the wineserver kills (SIGKILL) a process whose Unix side is still exiting a moment after its
