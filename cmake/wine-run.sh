@@ -2,7 +2,8 @@
 # Runs a Windows program under Wine in the build's own Wine prefix (made by
 # scripts/build-windows.sh, see scripts/wine-env.sh): the emulator through which CTest starts
 # the Windows build's tests. A program that fails is never silent: Wine's own words on one it
-# could not start (a DLL not found) come on stderr, and a last line there gives the exit status.
+# could not start (a DLL not found, the page Windows fixes already taken) come on stderr, and a
+# last line there gives the exit status.
 #
 # Wine's own end of a program can fail after the program itself has ended: on a loaded machine
 # the wineserver kills (SIGKILL) a process whose Unix side is still exiting a moment after its
@@ -12,13 +13,19 @@
 # SIGKILL, or that assertion as the last line of its stderr) the run counts as the report says:
 # passed only when it is there and every test in it passed. The program's own exit status
 # counts in every other case.
+#
+# Wine runs through wine-layout.sh: without Linux's address randomization, so that no process
+# it starts fails to map the page that Windows keeps at a fixed address (see there). Where the
+# system refuses that, such a start still says why on stderr: Wine's own words on it are in
+# err+virtual.
 : "${WINEPREFIX:=${KELVARO_BUILD_WINEPREFIX:-${KELVARO_CACHE:-$HOME/.cache/kelvaro}/wine}}"
-: "${WINEDEBUG:=-all,err+module}"
+: "${WINEDEBUG:=-all,err+module,err+virtual}"
 export WINEPREFIX WINEDEBUG
+layout="$(dirname "$0")/wine-layout.sh"
 
 case " $* " in
   *" --gtest_filter="*) ;;
-  *) wine "$@"; status=$?
+  *) "$layout" wine "$@"; status=$?
      [ "$status" -eq 0 ] || echo "wine-run.sh: $1 ended with exit status $status" >&2
      exit "$status" ;;
 esac
@@ -29,7 +36,7 @@ mkfifo "$work/stderr.fifo"
 # stderr goes on as it comes, and is kept to be looked at afterwards.
 tee "$work/stderr" <"$work/stderr.fifo" >&2 &
 tee=$!
-wine "$@" --gtest_output="xml:Z:$work/report.xml" 2>"$work/stderr.fifo"
+"$layout" wine "$@" --gtest_output="xml:Z:$work/report.xml" 2>"$work/stderr.fifo"
 status=$?
 wait "$tee"
 if [ "$status" -ne 0 ]; then

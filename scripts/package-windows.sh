@@ -80,7 +80,8 @@ done
 [ ! -e "$work/Kelvaro/Kelvaro.installed" ] || { echo "package-windows.sh: $zip is marked installed" >&2; exit 1; }
 mkdir "$work/shop"
 cp examples/PLU.CSV "$work/shop/"
-(cd "$work/shop" && wine "$work/Kelvaro/kelvaro-cli.exe" export PLU.CSV)
+(layout="$(pwd)/cmake/wine-layout.sh" && cd "$work/shop" &&
+  "$layout" wine "$work/Kelvaro/kelvaro-cli.exe" export PLU.CSV)
 wine_stop_server
 cmp "$work/shop/PLUDAT" tests/golden/example.PLUDAT
 echo "package-windows.sh: $zip ($(du -h "$zip" | cut -f1)), checked"

@@ -7,8 +7,9 @@
 # same one.
 export KELVARO_CACHE="${KELVARO_CACHE:-$HOME/.cache/kelvaro}"
 export WINEPREFIX="${WINEPREFIX:-$(pwd)/build-windows/wine}"
-# Quiet, but for Wine's words on a program that cannot start (a DLL that is not found).
-export WINEDEBUG="${WINEDEBUG:--all,err+module}"
+# Quiet, but for Wine's words on a program that cannot start (a DLL that is not found, an
+# address that Windows fixes already taken).
+export WINEDEBUG="${WINEDEBUG:--all,err+module,err+virtual}"
 # No Mono or Gecko: nothing here needs them, and their installers would wait for a click.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
@@ -18,7 +19,7 @@ wine_make_prefix() {
   mkdir -p "$WINEPREFIX"
   # A first start may report failure while the prefix is still being made: wait for it, then
   # judge by the prefix itself.
-  wineboot --init >/dev/null 2>&1 || true
+  cmake/wine-layout.sh wineboot --init >/dev/null 2>&1 || true
   wineserver --wait || true
   [ -f "$WINEPREFIX/system.reg" ] || { echo "could not make the Wine prefix $WINEPREFIX" >&2; return 1; }
 }
@@ -28,10 +29,11 @@ wine_make_prefix() {
 # still runs. wineserver -p returns once the server takes connections. Then wineboot starts the
 # prefix's own services (services.exe and what it starts), which run as long as the server:
 # started by the first test instead, they would hold that test's output open, and CTest waits
-# for its end until the server ends.
+# for its end until the server ends. Wine's programs start through cmake/wine-layout.sh (see
+# there), as the tests' do through cmake/wine-run.sh.
 wine_start_server() {
   wineserver -p
-  wineboot </dev/null >/dev/null 2>&1 || true
+  cmake/wine-layout.sh wineboot </dev/null >/dev/null 2>&1 || true
 }
 wine_stop_server() {
   wineserver -k 2>/dev/null || true

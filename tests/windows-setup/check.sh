@@ -11,6 +11,8 @@
 # example list. Last, the silent uninstall leaves no program file and the user's files.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
+# Every Wine program here starts without Linux's address randomization: see cmake/wine-layout.sh.
+[ -n "${KELVARO_WINE_LAYOUT:-}" ] || exec "$here/../../cmake/wine-layout.sh" "$0" "$@"
 golden="$here/../golden/example.PLUDAT"
 setup="$(realpath "$1")"
 lower="$(realpath "$2")"
