@@ -32,6 +32,8 @@ class TCodeSet {
   // Adds code with line, or when it is there gives it line instead of the one it had; returns
   // the line it had (0 when it is new). REQUIRES: line > 0.
   int Put(std::string_view code, int line);
+  // Put(code, line). REQUIRES: key is KeyOf(code).
+  int Put(std::string_view code, const TKey& key, int line);
   // The line that code was first added with (or last Put with); 0 when it was not added.
   int LineOf(std::string_view code) const;
   // Makes room for codes codes in ascending order, so that adding them never regrows it.

@@ -80,12 +80,25 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
 // and gives the changes as DiffPluDat does. Raises EPluDatFormatError as DiffPluDat does, the
 // sent file's first; and EPluDatFormatError "The sent PLUDAT changed while it was compared"
 // when the second reading does not give the records of the first.
+//
+// Each file is cut into blocks of whole records, parsed on a few threads (the next file's codes
+// looked up in the index there too) and merged in file order on the calling thread, so that
+// the result, errors included, is that of one reading in order. The index marks where every
+// MarkRecords-th record begins, so that Finish reads again only the stretches between marks
+// that hold the records it needs, and stops once it has them.
+struct TPluDiffOptions {
+  std::size_t BlockBytes = 256 * 1024;  // about; a block holds one record at least
+  unsigned Threads = 0;                 // at most; 0: DefaultWorkThreads(), 1: no thread started
+  std::size_t MarkRecords = 1024;
+};
+
 class TPluDiff {
  public:
-  // Hands every byte of the sent file to take, in order, again.
+  // Hands the bytes of the sent file to take, in order, again, from the start. take raises to
+  // end the reading once it has what it needs: let that pass.
   using TSentAgain = std::function<void(const std::function<void(std::string_view)>& take)>;
 
-  TPluDiff();
+  explicit TPluDiff(TPluDiffOptions options = {});
   ~TPluDiff();
   TPluDiff(const TPluDiff&) = delete;
   TPluDiff& operator=(const TPluDiff&) = delete;
@@ -101,7 +114,9 @@ class TPluDiff {
   std::vector<TPluChange> Finish(const TSentAgain& sentAgain);
 
  private:
+  struct TFile;
   struct TState;
+  TPluDiffOptions FOptions;
   std::unique_ptr<TState> F;
 };
 
