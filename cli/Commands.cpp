@@ -12,6 +12,7 @@
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
+#include "plu/LastSentReading.h"
 #include "plu/PluDiff.h"
 #include "plu/PluExport.h"
 #include "plu/PluList.h"
@@ -221,12 +222,14 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
   return Guarded(io.Err, [&] {
     const TTextEncoding as = EncodingOf(encoding);
     // The journal first: when it cannot say what was sent, the list need not be read. Neither
-    // file is held whole: the sent copy is indexed as it is read (its digest checked before
-    // anything of it is used) and the list's PLUDAT compared against it as it is made.
+    // file is held whole: the sent copy is indexed as it is read and the list's PLUDAT compared
+    // against it as it is made, while the journal checks the copy's digest beside them; nothing
+    // is shown before it has.
     const TSendJournal journal;
+    TLastSentReading sent(journal);
     TPluDiff diff;
     std::exception_ptr notAsWritten;
-    const std::optional<TSendEntry> last = journal.ReadLastSent(
+    const std::optional<TSendEntry> last = sent.Read(
         [&](std::string_view piece) {
           if (notAsWritten) return;
           try {
@@ -235,13 +238,16 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
             notAsWritten = std::current_exception();  // said once the copy is known undamaged
           }
         },
-        [&diff](const TSendEntry& sent) {
-          if (sent.Send.PluDatBytes > 0)
-            diff.ExpectSent(static_cast<std::uint64_t>(sent.Send.PluDatBytes));
+        [&diff](const TSendEntry& entry) {
+          if (entry.Send.PluDatBytes > 0)
+            diff.ExpectSent(static_cast<std::uint64_t>(entry.Send.PluDatBytes));
         });
-    if (notAsWritten) std::rethrow_exception(notAsWritten);
-    diff.EndSent();
-    {
+    if (notAsWritten) {
+      sent.Verdict();
+      std::rethrow_exception(notAsWritten);
+    }
+    sent.Checked([&] { diff.EndSent(); });
+    sent.Checked([&] {
       TOpenList open(io, list);
       // Smaller chunks than the export's: the diff's index lies beside the list.
       TRecordReadOptions reading;
@@ -249,7 +255,8 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
       MakePluDat(
           open.List, [&diff](std::string_view piece) { diff.AddNext(piece); }, reading, as);
       diff.EndNext();
-    }
+    });
+    sent.Verdict();
     const std::vector<TPluChange> changes =
         diff.Finish([&](const std::function<void(std::string_view)>& take) {
           if (last) ReadFileInChunks(journal.CopiesFolder() + last->Send.Copy, take);

@@ -666,6 +666,41 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
   return diff.Finish([sent](const std::function<void(std::string_view)>& take) { take(sent); });
 }
 
+void TBytesPrint::Mix(const char* block) {
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    std::uint64_t word;
+    std::memcpy(&word, block + 8 * lane, 8);
+    std::uint64_t& h = FLanes[lane];
+    h = (h ^ word) * 0x9fb21c651e98df25ULL;
+    h ^= h >> 29;
+  }
+}
+
+void TBytesPrint::Add(std::string_view bytes) {
+  if (bytes.empty()) return;
+  FBytes += bytes.size();
+  if (FPendingBytes > 0) {
+    const std::size_t part = std::min(bytes.size(), kBlock - FPendingBytes);
+    std::memcpy(FPending + FPendingBytes, bytes.data(), part);
+    FPendingBytes += part;
+    bytes.remove_prefix(part);
+    if (FPendingBytes < kBlock) return;
+    Mix(FPending);
+    FPendingBytes = 0;
+  }
+  for (; bytes.size() >= kBlock; bytes.remove_prefix(kBlock)) Mix(bytes.data());
+  if (!bytes.empty()) std::memcpy(FPending, bytes.data(), bytes.size());
+  FPendingBytes = bytes.size();
+}
+
+std::uint64_t TBytesPrint::Value() const {
+  std::uint64_t h = FBytes * 0xff51afd7ed558ccdULL;
+  for (const std::uint64_t lane : FLanes) h = (h ^ lane) * 0xc4ceb9fe1a85ec53ULL + (h >> 31);
+  for (std::size_t i = 0; i < FPendingBytes; ++i)
+    h = (h ^ static_cast<unsigned char>(FPending[i])) * 0x100000001b3ULL;
+  return h ^ (h >> 33);
+}
+
 std::string ChangeTsvLine(const TPluChange& change) {
   return std::string(ChangeKindName(change.Kind)) + "\t" + EscapeText(change.Code) + "\t" +
          EscapeText(change.Old) + "\t" + EscapeText(change.New) + "\n";

@@ -120,6 +120,24 @@ class TPluDiff {
   std::unique_ptr<TState> F;
 };
 
+// A quick 64-bit print of bytes handed in pieces of any size (the same for the same bytes however
+// cut). No digest: it tells two readings of one file apart when the file changed between them,
+// not a forgery.
+class TBytesPrint {
+ public:
+  void Add(std::string_view bytes);
+  std::uint64_t Value() const;
+
+ private:
+  void Mix(const char* block);  // kBlock bytes
+  static constexpr std::size_t kBlock = 32;
+  std::uint64_t FLanes[4] = {0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL,
+                             0x2545f4914f6cdd1dULL};
+  char FPending[kBlock] = {};
+  std::size_t FPendingBytes = 0;
+  std::uint64_t FBytes = 0;
+};
+
 // "price\t1001\t1250\t1290\n".
 std::string ChangeTsvLine(const TPluChange& change);
 // For people, values as TerminalText: "1001  price  1250 -> 1290",
