@@ -166,15 +166,36 @@ class TRecordSplitter {
   std::size_t FLines = 0;
 };
 
-// What tells two records' values apart: a 64-bit print of price, name and flag.
-std::uint64_t ValuesPrint(const TPluDatItem& item) {
-  const std::hash<std::string_view> hash;
-  std::uint64_t h = hash(item.Price);
-  for (const std::string_view part : {item.Name, item.Flag}) {
-    h ^= hash(part) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h *= 0xff51afd7ed558ccdULL;
+// Folds part, and its length, into h, eight bytes at a time.
+std::uint64_t Fold(std::uint64_t h, std::string_view part) {
+  constexpr std::uint64_t kMul = 0x9fb21c651e98df25ULL;
+  const auto mix = [&h](std::uint64_t word) {
+    h = (h ^ word) * kMul;
+    h ^= h >> 32;
+  };
+  mix(part.size());
+  for (; part.size() >= 8; part.remove_prefix(8)) {
+    std::uint64_t word;
+    std::memcpy(&word, part.data(), 8);
+    mix(word);
+  }
+  if (!part.empty()) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < part.size(); ++i)
+      word |= std::uint64_t{static_cast<unsigned char>(part[i])} << (8 * i);
+    mix(word);
   }
   return h;
+}
+
+// What tells two records' values apart: a 64-bit print of price, name and flag, made for every
+// record of both files (so quick rather than strong: two values that differ give the same print
+// about once in 2^64).
+std::uint64_t ValuesPrint(const TPluDatItem& item) {
+  std::uint64_t h = Fold(Fold(Fold(0x243f6a8885a308d3ULL, item.Price), item.Name), item.Flag);
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 32);
 }
 
 std::string Quoted(const std::string& value) { return "\"" + TerminalText(value) + "\""; }
@@ -666,15 +687,21 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
   return diff.Finish([sent](const std::function<void(std::string_view)>& take) { take(sent); });
 }
 
-void TBytesPrint::Mix(const char* block) {
+namespace {
+
+// One block of TBytesPrint: a word into each lane.
+inline void MixBlock(std::uint64_t (&lanes)[4], const char* block) {
   for (std::size_t lane = 0; lane < 4; ++lane) {
     std::uint64_t word;
     std::memcpy(&word, block + 8 * lane, 8);
-    std::uint64_t& h = FLanes[lane];
-    h = (h ^ word) * 0x9fb21c651e98df25ULL;
-    h ^= h >> 29;
+    std::uint64_t h = (lanes[lane] ^ word) * 0x9fb21c651e98df25ULL;
+    lanes[lane] = h ^ (h >> 29);
   }
 }
+
+}  // namespace
+
+void TBytesPrint::Mix(const char* block) { MixBlock(FLanes, block); }
 
 void TBytesPrint::Add(std::string_view bytes) {
   if (bytes.empty()) return;
@@ -688,7 +715,10 @@ void TBytesPrint::Add(std::string_view bytes) {
     Mix(FPending);
     FPendingBytes = 0;
   }
-  for (; bytes.size() >= kBlock; bytes.remove_prefix(kBlock)) Mix(bytes.data());
+  // The lanes in registers, not in this object, while the blocks go by.
+  std::uint64_t lanes[4] = {FLanes[0], FLanes[1], FLanes[2], FLanes[3]};
+  for (; bytes.size() >= kBlock; bytes.remove_prefix(kBlock)) MixBlock(lanes, bytes.data());
+  std::copy(std::begin(lanes), std::end(lanes), std::begin(FLanes));
   if (!bytes.empty()) std::memcpy(FPending, bytes.data(), bytes.size());
   FPendingBytes = bytes.size();
 }

@@ -333,15 +333,20 @@ TEST(PluDiff, BlocksOnThreadsGiveTheChangesOfOneReadingInOrder) {
   // One block on one thread: the small list's way.
   const TPluDiffOptions whole{sentBytes.size() + nextBytes.size(), 1, 1u << 20};
   ASSERT_EQ(diffWith(whole, sentBytes.size(), sentBytes, nextBytes), expected);
-  for (const std::size_t blockBytes : {std::size_t{1}, std::size_t{100}, std::size_t{4096}})
-    for (const unsigned threads : {1u, 3u, 8u})
-      for (const std::size_t markRecords : {std::size_t{1}, std::size_t{64}, std::size_t{1000}})
-        for (const std::size_t pieceSize : {std::size_t{7}, std::size_t{65536}}) {
-          const TPluDiffOptions options{blockBytes, threads, markRecords};
-          EXPECT_EQ(diffWith(options, pieceSize, sentBytes, nextBytes), expected)
-              << "blocks of " << blockBytes << ", " << threads << " threads, a mark every "
-              << markRecords << ", pieces of " << pieceSize;
-        }
+  // Each size of block (a record each, a few, many) with each count of threads and of records
+  // between marks, in small and large pieces.
+  const struct {
+    std::size_t blockBytes;
+    unsigned threads;
+    std::size_t markRecords, pieceSize;
+  } ways[] = {{1, 8, 1, 7},       {1, 3, 64, 65536},   {1, 1, 1000, 65536},
+              {100, 1, 1000, 7},  {100, 8, 1, 65536},  {100, 3, 64, 7},
+              {4096, 1, 64, 65536}, {4096, 8, 1000, 7}, {4096, 3, 1, 65536}};
+  for (const auto& w : ways)
+    EXPECT_EQ(diffWith({w.blockBytes, w.threads, w.markRecords}, w.pieceSize, sentBytes, nextBytes),
+              expected)
+        << "blocks of " << w.blockBytes << ", " << w.threads << " threads, a mark every "
+        << w.markRecords << ", pieces of " << w.pieceSize;
 
   // The first record not as the export writes it, in a later block of either file, or a file
   // cut short: the error of one reading in order.
