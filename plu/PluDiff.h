@@ -87,7 +87,7 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
 // MarkRecords-th record begins, so that Finish reads again only the stretches between marks
 // that hold the records it needs, and stops once it has them.
 struct TPluDiffOptions {
-  std::size_t BlockBytes = 128 * 1024;  // about; a block holds one record at least
+  std::size_t BlockBytes = 64 * 1024;  // about; a block holds one record at least
   unsigned Threads = 0;                 // at most; 0: DefaultWorkThreads(), 1: no thread started
   std::size_t MarkRecords = 1024;
 };
