@@ -274,17 +274,15 @@ struct TBlock {
   };
   std::vector<TSent> Sent;
   std::vector<TNext> Next;
-  // The first record not as the export writes it: how many came before it in the block, and
-  // which of its lines (ReadRecord); Bad 0 when there is none.
-  std::size_t GoodRecords = 0;
+  // Which line of the first record not as the export writes it is wrong (ReadRecord); 0 when
+  // there is none. The records before it are those taken.
   int Bad = 0;
 
   // Calls take(at, record, item) for every record in order, until one is not as the export
-  // writes it (GoodRecords, Bad).
+  // writes it (Bad).
   template <typename Take>
   void Parse(Take&& take) {
     Bad = 0;
-    GoodRecords = 0;
     const std::string_view bytes = Bytes;
     for (std::size_t at = 0; at < bytes.size();) {
       const std::size_t end = bytes.find('\n', bytes.find('\n', at) + 1) + 1;
@@ -292,7 +290,6 @@ struct TBlock {
       TPluDatItem item;
       if ((Bad = ReadRecord(record, item)) != 0) return;
       take(at, record, item);
-      ++GoodRecords;
       at = end;
     }
   }
