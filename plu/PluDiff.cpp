@@ -686,13 +686,17 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
 
 namespace {
 
-// One block of TBytesPrint: a word into each lane.
-inline void MixBlock(std::uint64_t (&lanes)[4], const char* block) {
-  for (std::size_t lane = 0; lane < 4; ++lane) {
-    std::uint64_t word;
-    std::memcpy(&word, block + 8 * lane, 8);
-    std::uint64_t h = (lanes[lane] ^ word) * 0x9fb21c651e98df25ULL;
-    lanes[lane] = h ^ (h >> 29);
+// One block of TBytesPrint: two words into each of two lanes, each by one 64 x 64 -> 128-bit
+// multiplication folded to 64 bits (which the compiler keeps in scalar registers: a vectorised
+// form of 64-bit multiplications is slower than that).
+inline void MixBlock(std::uint64_t (&lanes)[2], const char* block) {
+  std::uint64_t words[4];
+  std::memcpy(words, block, sizeof words);
+  for (std::size_t lane = 0; lane < 2; ++lane) {
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(lanes[lane] ^ words[2 * lane]) *
+        (words[2 * lane + 1] ^ 0xa0761d6478bd642fULL);
+    lanes[lane] = static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
   }
 }
 
@@ -713,7 +717,7 @@ void TBytesPrint::Add(std::string_view bytes) {
     FPendingBytes = 0;
   }
   // The lanes in registers, not in this object, while the blocks go by.
-  std::uint64_t lanes[4] = {FLanes[0], FLanes[1], FLanes[2], FLanes[3]};
+  std::uint64_t lanes[2] = {FLanes[0], FLanes[1]};
   for (; bytes.size() >= kBlock; bytes.remove_prefix(kBlock)) MixBlock(lanes, bytes.data());
   std::copy(std::begin(lanes), std::end(lanes), std::begin(FLanes));
   if (!bytes.empty()) std::memcpy(FPending, bytes.data(), bytes.size());

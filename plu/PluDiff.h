@@ -131,8 +131,7 @@ class TBytesPrint {
  private:
   void Mix(const char* block);  // kBlock bytes
   static constexpr std::size_t kBlock = 32;
-  std::uint64_t FLanes[4] = {0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL,
-                             0x2545f4914f6cdd1dULL};
+  std::uint64_t FLanes[2] = {0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL};
   char FPending[kBlock] = {};
   std::size_t FPendingBytes = 0;
   std::uint64_t FBytes = 0;
