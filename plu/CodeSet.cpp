@@ -87,6 +87,22 @@ int TCodeSet::LineOf(std::string_view code) const {
   return FSlots.empty() ? 0 : FSlots[SlotOf(code, Hash(code))].Line;
 }
 
+int TCodeSet::LineOf(std::string_view code, std::size_t& near) const {
+  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
+    if (FAscending.empty() || *value > FAscending.back().Value) return 0;
+    for (const std::size_t at : {near, near + 1})
+      if (at < FAscending.size() && FAscending[at].Value == *value) {
+        near = at;
+        return FAscending[at].Line;
+      }
+    if (const std::size_t at = AscendingAt(*value); at < FAscending.size()) {
+      near = at;
+      return FAscending[at].Line;
+    }
+  }
+  return FSlots.empty() ? 0 : FSlots[SlotOf(code, Hash(code))].Line;
+}
+
 std::size_t TCodeSet::AscendingAt(std::uint64_t value) const {
   const auto at = std::lower_bound(FAscending.begin(), FAscending.end(), value,
                                    [](const TNumber& n, std::uint64_t v) { return n.Value < v; });

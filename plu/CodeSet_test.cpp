@@ -73,7 +73,10 @@ TEST(CodeSet, PutKeepsTheLastLineOfEachCodeAndLineOfFindsIt) {
             << c.what << ": " << code << (keyed ? " (keyed)" : "");
         had[code] = line;
       }
-      for (const auto& [code, line] : c.lines)
+      std::size_t near = 0;  // LineOf from where the one before was found: the same lines
+      for (const auto& [code, line] : c.lines) {
         EXPECT_EQ(set.LineOf(code), line) << c.what << ": " << code << (keyed ? " (keyed)" : "");
+        EXPECT_EQ(set.LineOf(code, near), line) << c.what << ": " << code << " (near)";
+      }
     }
 }

@@ -613,8 +613,9 @@ void TPluDiff::AddNext(std::string_view piece) {
         FOptions,
         [&sentCodes](TBlock& block) {
           block.Next.clear();
+          std::size_t near = 0;  // the list mostly runs in the sent file's order
           block.Parse([&](std::size_t at, std::string_view record, const TPluDatItem& item) {
-            const int line = sentCodes.LineOf(item.Code);
+            const int line = sentCodes.LineOf(item.Code, near);
             block.Next.push_back({at, record.size(), line, line ? ValuesPrint(item) : 0});
           });
         },
