@@ -73,7 +73,8 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
 
 // The same comparison in bounded memory, for files of a million PLUs: neither file is held.
 // The sent file goes in first, in pieces of any size (AddSent, then EndSent), then the next
-// (AddNext, EndNext); each is parsed as it comes. Of the sent file only an index is kept: per
+// (AddNext, EndNext); each is parsed as it comes (a record not as the export writes it is said
+// once its block is merged: by a later Add, or by End). Of the sent file only an index is kept: per
 // code its record that counts, and per record a 64-bit print of its price, name and flag, so
 // that a record of the next file is known to be unchanged without its old values. Finish then
 // reads the sent file once more only where changed or removed records are (their old values)
@@ -88,7 +89,7 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
 // that hold the records it needs, and stops once it has them.
 struct TPluDiffOptions {
   std::size_t BlockBytes = 64 * 1024;  // about; a block holds one record at least
-  unsigned Threads = 0;                 // at most; 0: DefaultWorkThreads(), 1: no thread started
+  unsigned Threads = 0;  // at most; 0: DefaultWorkThreads(), 1: no thread started
   std::size_t MarkRecords = 1024;
 };
 
