@@ -341,9 +341,10 @@ void MeasurePeers(TBench& b) {
 // The diff and the check against an export made just before them, each ratio taken within the
 // run. The diff needs a last send: a kelvaro-cli of its own in a folder of its own (its journal
 // lies beside it), whose first run sends the list once through a gonder.bat that exits at
-// once; the list compared is that list with one price changed.
+// once; the list compared is that list with one price changed. The build compared, when
+// given, lies in the same folder: it compares against the same send.
 struct TDiffSetUp {
-  fs::path Dir, Cli, ChangedCsv;
+  fs::path Dir, Cli, ChangedCsv, Compared;
 };
 
 const TDiffSetUp& DiffSetUp(const TBench& b) {
@@ -364,6 +365,10 @@ const TDiffSetUp& DiffSetUp(const TBench& b) {
     list.insert(at + 1, "1");
     s.ChangedCsv = b.Dir / "PLU-changed.CSV";
     WriteFileBytes(s.ChangedCsv.string(), list);
+    if (b.Compare) {
+      s.Compared = s.Dir / "kelvaro-cli-compared";
+      fs::copy_file(b.O.Compare, s.Compared, fs::copy_options::overwrite_existing);
+    }
     return s;
   }();
   return setUp;
@@ -379,6 +384,25 @@ void MeasureDiffAndCheck(TBench& b) {
   b.S.Add("diff/export", diff.Seconds / exported);
   b.S.Add("diff", diff.Seconds);
   b.S.Add("diff-peak", static_cast<double>(diff.PeakBytes));
+  // On 2 cores, against an export on 2 just before it.
+  const double exported2 =
+      MustRun({b.O.Cli, "export", b.MainCsv.string()}, b.TwoCoreDir, {"", 2}).Seconds;
+  const TProcessResult diff2 = RunMeasured({d.Cli.string(), "diff", d.ChangedCsv.string()},
+                                           d.Dir.string(), {"diff-2.out", 2});
+  if (diff2.Status != 1) throw std::runtime_error("diff on 2 cores did not find the one change");
+  b.S.Add("diff-2", diff2.Seconds);
+  b.S.Add("diff-2/export-2", diff2.Seconds / exported2);
+  if (b.Compare) {
+    for (const int cores : {0, 2}) {
+      const std::string key = cores ? "compare-diff-2" : "compare-diff";
+      const TProcessResult compared =
+          RunMeasured({d.Compared.string(), "diff", d.ChangedCsv.string()}, d.Dir.string(),
+                      {key + ".out", cores});
+      if (compared.Status != 1) throw std::runtime_error("the build compared: diff failed");
+      b.S.Add(key, compared.Seconds);
+      b.S.Add(key + "/ours", compared.Seconds / (cores ? diff2.Seconds : diff.Seconds));
+    }
+  }
   const TProcessResult printed =
       RunMeasured({b.O.Cli, "check", b.MainCsv.string()}, b.KelvaroDir.string(), {"check.out", 0});
   const TProcessResult errorsOnly = RunMeasured(
@@ -577,6 +601,18 @@ void DiffAndCheckRows(const TBench& b, std::vector<TRow>& rows) {
   rows.push_back({"diff against the last send, one price changed (process)", Ms(s.Median("diff")),
                   Fixed(diffToExport, " × export (median of the runs' ratios)"), "≤ 1.5 × export",
                   Met(diffToExport <= 1.5)});
+  const double diff2ToExport2 = s.Median("diff-2/export-2");
+  rows.push_back({"the same on 2 cores", Ms(s.Median("diff-2")),
+                  Fixed(diff2ToExport2, " × export on 2 (median of the runs' ratios)"),
+                  "≤ 1.5 × export on 2", Met(diff2ToExport2 <= 1.5)});
+  if (b.Compare)
+    for (const auto& [key, figure] : std::vector<std::pair<std::string, std::string>>{
+             {"compare-diff", "compared: the diff by " + b.O.Compare},
+             {"compare-diff-2", "compared: the same on 2 cores"}}) {
+      const double ratio = s.Median(key + "/ours");
+      rows.push_back({figure, Ms(s.Median(key)), Fixed(ratio, " × ours (median of the runs' ratios)"),
+                      "≥ 1 × ours", Met(ratio >= 1)});
+    }
   const double peak = s.Max("diff-peak"), budget = Budget(b);
   rows.push_back({"its peak memory", Mib(peak), Fixed(peak / budget, " × budget"),
                   "≤ 1.3 × file + 32 MiB = " + Mib(budget), Met(peak <= budget)});
@@ -725,6 +761,26 @@ bool SamePludatEverywhere(const TBench& b) {
   return allSame;
 }
 
+// The diff's output the same on all cores, on 2, and by the build compared. Says each; returns
+// whether all are the same.
+bool SameDiffEverywhere(const TBench& b) {
+  const fs::path dir = DiffSetUp(b).Dir;
+  const std::string ours = ReadFileBytes((dir / "diff.out").string());
+  std::vector<std::pair<std::string, fs::path>> others = {{"on 2 cores", dir / "diff-2.out"}};
+  if (b.Compare) {
+    others.emplace_back("by the build compared", dir / "compare-diff.out");
+    others.emplace_back("by the build compared on 2 cores", dir / "compare-diff-2.out");
+  }
+  bool allSame = true;
+  for (const auto& [who, path] : others) {
+    const bool same = ours == ReadFileBytes(path.string());
+    std::printf("The diff's output is byte for byte the same %s: %s\n", who.c_str(),
+                same ? "yes" : "NO");
+    allSame = allSame && same;
+  }
+  return allSame;
+}
+
 int Run(const TOptions& o) {
   TBench b(o);
   const bool ownDir = o.Dir.empty();
@@ -751,7 +807,8 @@ int Run(const TOptions& o) {
   std::vector<TRow> rows;
   for (const auto rowsOf : kRows) rowsOf(b, rows);
   PrintReport(b, rows);
-  return SamePludatEverywhere(b) ? 0 : 1;
+  const bool samePludat = SamePludatEverywhere(b);
+  return SameDiffEverywhere(b) && samePludat ? 0 : 1;
 }
 
 }  // namespace

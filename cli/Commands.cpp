@@ -4,7 +4,10 @@
 #include <functional>
 #include <new>
 #include <ostream>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "cli/PluShow.h"
 #include "datasets/SdfData.h"
@@ -12,6 +15,7 @@
 #include "platform/classes/FileStream.h"
 #include "platform/sysutils/DecimalSeparator.h"
 #include "platform/sysutils/FileUtils.h"
+#include "plu/LastSentReading.h"
 #include "plu/PluDiff.h"
 #include "plu/PluExport.h"
 #include "plu/PluList.h"
@@ -94,6 +98,48 @@ struct TOpenList {
   TListFile File;
   TSdfDataSet List;
   TPluListFields Fields;
+};
+
+// The list opened on a thread of its own while the diff reads the last send's copy (each its own
+// file). Its error is raised where the list is taken, so that the journal's can come first.
+class TListOpening {
+ public:
+  TListOpening(const TCliIo& io, const TListArgument& argument) {
+    const auto open = [this, &io, &argument] {
+      try {
+        FOpen.emplace(io, argument);
+      } catch (...) {
+        FError = std::current_exception();
+      }
+    };
+    try {
+      FThread = std::thread(open);
+    } catch (const std::system_error&) {
+      open();  // no thread to be had: open it here and now
+    }
+  }
+  ~TListOpening() {
+    if (FThread.joinable()) FThread.join();
+  }
+  TListOpening(const TListOpening&) = delete;
+  TListOpening& operator=(const TListOpening&) = delete;
+
+  // Waits for the open; raises its error.
+  TOpenList& List() {
+    if (FThread.joinable()) FThread.join();
+    if (FError) std::rethrow_exception(FError);
+    return *FOpen;
+  }
+  // Lets the list go (its memory) once it is read.
+  void Close() {
+    if (FThread.joinable()) FThread.join();
+    FOpen.reset();
+  }
+
+ private:
+  std::optional<TOpenList> FOpen;
+  std::exception_ptr FError;
+  std::thread FThread;
 };
 
 // Writes text to out in blocks as it grows, the rest when it goes: the error stream is
@@ -243,13 +289,16 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
                 const TEncodingArgument& encoding) {
   return Guarded(io.Err, [&] {
     const TTextEncoding as = EncodingOf(encoding);
-    // The journal first: when it cannot say what was sent, the list need not be read. Neither
-    // file is held whole: the sent copy is indexed as it is read (its digest checked before
-    // anything of it is used) and the list's PLUDAT compared against it as it is made.
+    // Neither file is held whole: the sent copy is indexed as it is read (the list opened
+    // meanwhile) and the list's PLUDAT compared against it as it is made, while the journal
+    // checks the copy's digest beside them; nothing is shown before it has. The journal's
+    // errors come first, then the copy's, then the list's.
     const TSendJournal journal;
+    TLastSentReading sent(journal);
+    TListOpening opening(io, list);
     TPluDiff diff;
     std::exception_ptr notAsWritten;
-    const std::optional<TSendEntry> last = journal.ReadLastSent(
+    const std::optional<TSendEntry> last = sent.Read(
         [&](std::string_view piece) {
           if (notAsWritten) return;
           try {
@@ -258,21 +307,26 @@ int DiffCommand(const TCliIo& io, const TListArgument& list, bool tsv,
             notAsWritten = std::current_exception();  // said once the copy is known undamaged
           }
         },
-        [&diff](const TSendEntry& sent) {
-          if (sent.Send.PluDatBytes > 0)
-            diff.ExpectSent(static_cast<std::uint64_t>(sent.Send.PluDatBytes));
+        [&diff](const TSendEntry& entry) {
+          if (entry.Send.PluDatBytes > 0)
+            diff.ExpectSent(static_cast<std::uint64_t>(entry.Send.PluDatBytes));
         });
-    if (notAsWritten) std::rethrow_exception(notAsWritten);
-    diff.EndSent();
-    {
-      TOpenList open(io, list);
+    if (notAsWritten) {
+      sent.Verdict();
+      std::rethrow_exception(notAsWritten);
+    }
+    sent.Checked([&] { diff.EndSent(); });
+    sent.Checked([&] {
+      TOpenList& open = opening.List();
       // Smaller chunks than the export's: the diff's index lies beside the list.
       TRecordReadOptions reading;
       reading.ChunkRecords = kDiffChunkRecords;
       MakePluDat(
           open.List, [&diff](std::string_view piece) { diff.AddNext(piece); }, reading, as);
       diff.EndNext();
-    }
+    });
+    opening.Close();
+    sent.Verdict();
     const std::vector<TPluChange> changes =
         diff.Finish([&](const std::function<void(std::string_view)>& take) {
           if (last) ReadFileInChunks(journal.CopiesFolder() + last->Send.Copy, take);

@@ -128,12 +128,40 @@ int TCodeSet::Put(std::string_view code, int line) {
   return AddText(code, Hash(code), line, true);
 }
 
+int TCodeSet::Put(std::string_view code, const TKey& key, int line) {
+  if (!key.Plain) return AddText(code, key.Hash, line, true);
+  if (FAscending.empty() || key.Value > FAscending.back().Value) {
+    FAscending.push_back({key.Value, line});
+    ++FCount;
+    return 0;
+  }
+  if (const std::size_t at = AscendingAt(key.Value); at < FAscending.size())
+    return std::exchange(FAscending[at].Line, line);
+  return AddText(code, Hash(code), line, true);
+}
+
 int TCodeSet::LineOf(std::string_view code) const {
   if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
     // Above the last ascending one it is nowhere: a plain number in the table lies below it.
     if (FAscending.empty() || *value > FAscending.back().Value) return 0;
     if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
       return FAscending[at].Line;
+  }
+  return FSlots.empty() ? 0 : FSlots[SlotOf(code, Hash(code))].Line;
+}
+
+int TCodeSet::LineOf(std::string_view code, std::size_t& near) const {
+  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
+    if (FAscending.empty() || *value > FAscending.back().Value) return 0;
+    for (const std::size_t at : {near, near + 1})
+      if (at < FAscending.size() && FAscending[at].Value == *value) {
+        near = at;
+        return FAscending[at].Line;
+      }
+    if (const std::size_t at = AscendingAt(*value); at < FAscending.size()) {
+      near = at;
+      return FAscending[at].Line;
+    }
   }
   return FSlots.empty() ? 0 : FSlots[SlotOf(code, Hash(code))].Line;
 }

@@ -33,8 +33,14 @@ class TCodeSet {
   // Adds code with line, or when it is there gives it line instead of the one it had; returns
   // the line it had (0 when it is new). REQUIRES: line > 0.
   int Put(std::string_view code, int line);
+  // Put(code, line). REQUIRES: key is KeyOf(code).
+  int Put(std::string_view code, const TKey& key, int line);
   // The line that code was first added with (or last Put with); 0 when it was not added.
   int LineOf(std::string_view code) const;
+  // LineOf(code), looking first where the code looked up before it was found (near: 0 at the
+  // start, then left to this), so that codes looked up in the order they were added are found
+  // without a search.
+  int LineOf(std::string_view code, std::size_t& near) const;
   // Makes room for codes codes in ascending order, so that adding them never regrows it.
   void Reserve(std::size_t codes) { FAscending.reserve(codes); }
   // Adds every code of block with its line there, where block holds codes of lines that come

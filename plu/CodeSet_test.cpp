@@ -60,15 +60,23 @@ TEST(CodeSet, PutKeepsTheLastLineOfEachCodeAndLineOfFindsIt) {
        {{"1234567890123456789", 3}, {"2", 2}}},
       {"nothing put", {}, {{"1", 0}, {"A", 0}, {"", 0}}},
   };
-  for (const auto& c : cases) {
-    TCodeSet set;
-    std::map<std::string, int> had;  // Put gives the line the code had before
-    for (std::size_t i = 0; i < c.codes.size(); ++i) {
-      EXPECT_EQ(set.Put(c.codes[i], static_cast<int>(i) + 1), had[c.codes[i]])
-          << c.what << ": " << c.codes[i];
-      had[c.codes[i]] = static_cast<int>(i) + 1;
+  // Put with the key worked out beforehand (KeyOf) does the same.
+  for (const bool keyed : {false, true})
+    for (const auto& c : cases) {
+      TCodeSet set;
+      std::map<std::string, int> had;  // Put gives the line the code had before
+      for (std::size_t i = 0; i < c.codes.size(); ++i) {
+        const int line = static_cast<int>(i) + 1;
+        const std::string& code = c.codes[i];
+        EXPECT_EQ(keyed ? set.Put(code, TCodeSet::KeyOf(code), line) : set.Put(code, line),
+                  had[code])
+            << c.what << ": " << code << (keyed ? " (keyed)" : "");
+        had[code] = line;
+      }
+      std::size_t near = 0;  // LineOf from where the one before was found: the same lines
+      for (const auto& [code, line] : c.lines) {
+        EXPECT_EQ(set.LineOf(code), line) << c.what << ": " << code << (keyed ? " (keyed)" : "");
+        EXPECT_EQ(set.LineOf(code, near), line) << c.what << ": " << code << " (near)";
+      }
     }
-    for (const auto& [code, line] : c.lines)
-      EXPECT_EQ(set.LineOf(code), line) << c.what << ": " << code;
-  }
 }

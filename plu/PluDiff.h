@@ -73,19 +73,33 @@ std::vector<TPluChange> DiffPluDat(std::string_view sent, std::string_view next)
 
 // The same comparison in bounded memory, for files of a million PLUs: neither file is held.
 // The sent file goes in first, in pieces of any size (AddSent, then EndSent), then the next
-// (AddNext, EndNext); each is parsed as it comes. Of the sent file only an index is kept: per
+// (AddNext, EndNext); each is parsed as it comes (a record not as the export writes it is said
+// once its block is merged: by a later Add, or by End). Of the sent file only an index is kept: per
 // code its record that counts, and per record a 64-bit print of its price, name and flag, so
 // that a record of the next file is known to be unchanged without its old values. Finish then
 // reads the sent file once more only where changed or removed records are (their old values)
 // and gives the changes as DiffPluDat does. Raises EPluDatFormatError as DiffPluDat does, the
 // sent file's first; and EPluDatFormatError "The sent PLUDAT changed while it was compared"
 // when the second reading does not give the records of the first.
+//
+// Each file is cut into blocks of whole records, parsed on a few threads (the next file's codes
+// looked up in the index there too) and merged in file order on the calling thread, so that
+// the result, errors included, is that of one reading in order. The index marks where every
+// MarkRecords-th record begins, so that Finish reads again only the stretches between marks
+// that hold the records it needs, and stops once it has them.
+struct TPluDiffOptions {
+  std::size_t BlockBytes = 64 * 1024;  // about; a block holds one record at least
+  unsigned Threads = 0;  // at most; 0: DefaultWorkThreads(), 1: no thread started
+  std::size_t MarkRecords = 1024;
+};
+
 class TPluDiff {
  public:
-  // Hands every byte of the sent file to take, in order, again.
+  // Hands the bytes of the sent file to take, in order, again, from the start. take raises to
+  // end the reading once it has what it needs: let that pass.
   using TSentAgain = std::function<void(const std::function<void(std::string_view)>& take)>;
 
-  TPluDiff();
+  explicit TPluDiff(TPluDiffOptions options = {});
   ~TPluDiff();
   TPluDiff(const TPluDiff&) = delete;
   TPluDiff& operator=(const TPluDiff&) = delete;
@@ -101,8 +115,27 @@ class TPluDiff {
   std::vector<TPluChange> Finish(const TSentAgain& sentAgain);
 
  private:
+  struct TFile;
   struct TState;
+  TPluDiffOptions FOptions;
   std::unique_ptr<TState> F;
+};
+
+// A quick 64-bit print of bytes handed in pieces of any size (the same for the same bytes however
+// cut). No digest: it tells two readings of one file apart when the file changed between them,
+// not a forgery.
+class TBytesPrint {
+ public:
+  void Add(std::string_view bytes);
+  std::uint64_t Value() const;
+
+ private:
+  void Mix(const char* block);  // kBlock bytes
+  static constexpr std::size_t kBlock = 32;
+  std::uint64_t FLanes[2] = {0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL};
+  char FPending[kBlock] = {};
+  std::size_t FPendingBytes = 0;
+  std::uint64_t FBytes = 0;
 };
 
 // "price\t1001\t1250\t1290\n".

@@ -284,3 +284,106 @@ TEST(PluDiff, ASentFileThatChangesBetweenItsReadingsIsRefused) {
     EXPECT_EQ(error, c.error) << c.what;
   }
 }
+
+TEST(PluDiff, BlocksOnThreadsGiveTheChangesOfOneReadingInOrder) {
+  // 3000 records, changed at the records around every 64th (where blocks and marks of many
+  // sizes begin), every 500th gone, a code added after every 700th, and one code again at the
+  // end with another price: the later record counts, where it stands.
+  std::vector<TPlu> sent, next;
+  std::string changed, removed;
+  for (int i = 0; i < 3000; ++i) {
+    const TPlu p{std::to_string(100000 + i), std::to_string(1000 + i), "1",
+                 "AD " + std::to_string(i)};
+    sent.push_back(p);
+    if (i % 500 == 250) {
+      removed += "removed\t" + p.code + "\t" + p.name + "\t\n";
+      continue;
+    }
+    TPlu now = p;
+    if (i % 64 == 0 || i % 64 == 63) {
+      now.price += "5";
+      changed += "price\t" + p.code + "\t" + p.price + "\t" + now.price + "\n";
+    }
+    next.push_back(now);
+    if (i % 700 == 699) {
+      next.push_back({"A" + std::to_string(i), "7", "0", "YENI"});
+      changed += "added\tA" + std::to_string(i) + "\t\tYENI\n";
+    }
+  }
+  next.push_back({"101000", "9", "1", "AD 1000"});
+  changed += "price\t101000\t2000\t9\n";
+  const std::string sentBytes = PluDat(sent), nextBytes = PluDat(next);
+  const std::string expected = changed + removed;
+
+  const auto diffWith = [&](const TPluDiffOptions& options, std::size_t pieceSize,
+                            const std::string& sentFile, const std::string& nextFile) {
+    const auto inPieces = [pieceSize](const std::string& bytes, auto&& take) {
+      for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
+        take(std::string_view(bytes).substr(at, pieceSize));
+    };
+    TPluDiff diff(options);
+    inPieces(sentFile, [&](std::string_view p) { diff.AddSent(p); });
+    diff.EndSent();
+    inPieces(nextFile, [&](std::string_view p) { diff.AddNext(p); });
+    diff.EndNext();
+    return Tsv(diff.Finish([&](const std::function<void(std::string_view)>& take) {
+      inPieces(sentFile, take);
+    }));
+  };
+  // One block on one thread: the small list's way.
+  const TPluDiffOptions whole{sentBytes.size() + nextBytes.size(), 1, 1u << 20};
+  ASSERT_EQ(diffWith(whole, sentBytes.size(), sentBytes, nextBytes), expected);
+  // Each size of block (a record each, a few, many) with each count of threads and of records
+  // between marks, in small and large pieces.
+  const struct {
+    std::size_t blockBytes;
+    unsigned threads;
+    std::size_t markRecords, pieceSize;
+  } ways[] = {{1, 8, 1, 7},       {1, 3, 64, 65536},   {1, 1, 1000, 65536},
+              {100, 1, 1000, 7},  {100, 8, 1, 65536},  {100, 3, 64, 7},
+              {4096, 1, 64, 65536}, {4096, 8, 1000, 7}, {4096, 3, 1, 65536}};
+  for (const auto& w : ways)
+    EXPECT_EQ(diffWith({w.blockBytes, w.threads, w.markRecords}, w.pieceSize, sentBytes, nextBytes),
+              expected)
+        << "blocks of " << w.blockBytes << ", " << w.threads << " threads, a mark every "
+        << w.markRecords << ", pieces of " << w.pieceSize;
+
+  // The first record not as the export writes it, in a later block of either file, or a file
+  // cut short: the error of one reading in order.
+  const std::size_t record2000 = PluDat({sent.begin(), sent.begin() + 2000}).size();
+  std::string badName = sentBytes, badPrice = sentBytes;
+  badName[sentBytes.find('\n', sentBytes.find('\n', record2000) + 1) - 2] = 'x';
+  badPrice[record2000 + 1] = 'x';
+  for (const std::string& bad : {badName, badPrice, sentBytes.substr(0, sentBytes.size() - 5)}) {
+    const std::string error = ErrorOf([&] { ReadPluDat(bad); });
+    ASSERT_NE(error, "");
+    for (const TPluDiffOptions& options :
+         {whole, TPluDiffOptions{100, 3, 64}, TPluDiffOptions{4096, 8, 1000}}) {
+      EXPECT_EQ(ErrorOf([&] { diffWith(options, 4096, bad, nextBytes); }), error);
+      EXPECT_EQ(ErrorOf([&] { diffWith(options, 4096, sentBytes, bad + badName); }), error);
+    }
+  }
+}
+
+TEST(PluDiff, APrintOfBytesIsTheSameHoweverCutAndTellsAByteChanged) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7);
+  TBytesPrint whole;
+  whole.Add(bytes);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{31}, std::size_t{33}}) {
+    TBytesPrint cut;
+    for (std::size_t at = 0; at < bytes.size(); at += size) cut.Add(std::string_view(bytes).substr(at, size));
+    EXPECT_EQ(cut.Value(), whole.Value()) << "pieces of " << size;
+  }
+  for (const std::size_t at : {std::size_t{0}, std::size_t{500}, std::size_t{999}}) {
+    std::string other = bytes;
+    other[at] ^= 1;
+    TBytesPrint print;
+    print.Add(other);
+    EXPECT_NE(print.Value(), whole.Value()) << "byte " << at;
+  }
+  TBytesPrint shorter, empty;
+  shorter.Add(std::string_view(bytes).substr(0, 999));
+  EXPECT_NE(shorter.Value(), whole.Value());
+  EXPECT_NE(empty.Value(), whole.Value());
+}
