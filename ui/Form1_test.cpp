@@ -54,7 +54,7 @@ class Form1Test : public WindowTest {
  protected:
   TForm1& Form1() { return program->Form1(); }
   TDBGrid& Grid() { return Form1().DBGrid1(); }
-  // The reload, and the check that follows it from the event loop.
+  // The reload, and its check, whose result comes through the event loop.
   void Reload() {
     Click("Button1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 30000));
