@@ -959,7 +959,10 @@ TEST_F(Form1Test, BeforeSendingAListWithErrorsTheWindowAsksHayirByDefault) {
       U("PLUDAT yazıldı (3 PLU, ") + QString::number(fs::file_size(dir / "PLUDAT")) + " bayt)"))
       << Form1().StatusText().SimpleText().toStdString();
 
-  // Warnings alone ask nothing.
+  // Warnings alone ask nothing. (The end of the first send's gonder.bat is heard first, so that
+  // its status does not take the reload's place afterwards.)
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Form1().Transfer()->End != TLaunchEnd::Running; }, 60000));
   shown.clear();
   answer.clear();
   fs::remove(dir / "finished");
@@ -1131,20 +1134,25 @@ TEST_F(Form1Test, ClosingTheWindowDuringTheCheckStopsItFirst) {
 // searches it; what the check finds is what the check of the list finds.
 TEST_F(Form1Test, TheListStaysUsableWhileTheCheckRunsAndItsMarksAreTheChecks) {
   std::string csv;
-  constexpr int kLines = 50000;
+  constexpr int kLines = 100000;
   for (int i = 1; i <= kLines; ++i)
     csv += std::to_string(i) + (i % 9 == 0 ? ",KASAR PEYNIRI TAM YAGLI" : ",ELMA") + ",KG," +
            std::to_string(i % 1000 == 7 ? 1000 : 1000 + i) + ",0," +
            (i % 777 == 0 ? "-5" : "1250") + ",0,1\r\n";
   const std::string path = Write("PLU.CSV", csv);
+  TCheckGates gates(Form1().ReloadCheck());
   Click("Button1");
+  ASSERT_TRUE(gates.Started(1));
   int turns = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (Form1().CheckPending() && std::chrono::steady_clock::now() < deadline) {
     Form1().SdfDataSet1.SetRecNo(1 + (turns * 7919) % kLines);
     Grid().viewport()->repaint();
-    Form1().FindEdit().setText(turns % 2 ? "kasar" : "1500");
-    Form1().FindNext();
+    if (turns == 0) gates.Open(1);  // the check reads from here on, beside the window
+    if (turns % 4 == 1) {
+      Form1().FindEdit().setText(turns % 8 == 1 ? "kasar" : "1500");
+      Form1().FindNext();
+    }
     QApplication::processEvents();
     ++turns;
   }
