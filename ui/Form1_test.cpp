@@ -1214,7 +1214,9 @@ TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
         << c.what;
     EXPECT_TRUE(Form1().StatusText().toolTip().contains(U(c.reason)))
         << c.what << ": " << Form1().StatusText().toolTip().toStdString();
+#if QT_CONFIG(accessibility)
     EXPECT_EQ(Form1().StatusText().accessibleDescription(), Form1().StatusText().toolTip());
+#endif
   }
 }
 
