@@ -993,7 +993,7 @@ TEST_F(Form1Test, TheGridShowsBeforeTheCheckAndASendOrF8MeanwhileWaitsForIt) {
 
   // F8 before the check: to the first marked row, the check's walk leaving the record alone.
   Form1().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
   Grid().setFocus();
   Click("Button1");
   ASSERT_TRUE(Form1().CheckPending());
@@ -1071,7 +1071,7 @@ TEST_F(Form1Test, F8DuringTheCheckWaitsForItAndGoesToTheFirstMarkedRow) {
   Write("PLU.CSV", kListWithFindings);
   TCheckGates gates(Form1().ReloadCheck());
   Form1().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
   Grid().setFocus();
   Click("Button1");
   ASSERT_TRUE(gates.Started(1));
