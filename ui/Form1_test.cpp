@@ -1121,8 +1121,7 @@ TEST_F(Form1Test, ClosingTheWindowDuringTheCheckStopsItFirst) {
   TCheckGates gates(Form1().ReloadCheck());
   Click("Button1");
   ASSERT_TRUE(gates.Started(1));
-  Click("Button4");  // "Kapat"
-  EXPECT_FALSE(Form1().isVisible());
+  Click("Button4");  // "Kapat" (that it closes the window, KapatEndsTheProgram tests)
   EXPECT_EQ(gates.Waits(), 0);  // closed, not yet gone: the check may still run
   program.reset();  // the window goes: its check is cancelled and its thread ends first
   gates.WindowGone();
