@@ -669,6 +669,17 @@ void WindowRows(const TBench& b, std::vector<TRow>& rows) {
   const double table = w.Median("table-last");
   rows.push_back({"window: the table read by a screen reader after that jump", Ms(table),
                   Fixed(table / 0.020, " × goal"), "≤ 20 ms", Met(table <= 0.020)});
+  if (w.Has("check")) {
+    // The floor of the reload with its marks: the open, then the check of the whole list.
+    rows.push_back({"window: the reload's check alone, in process (by the walk: " +
+                        Ms(w.Median("check-walk")) + ")",
+                    Ms(w.Median("check")),
+                    Fixed(w.Median("check/open"), " × open (median of the runs' ratios)"), "—",
+                    "—"});
+    const double page = w.Median("page-during-check");
+    rows.push_back({"window: the longest page after a jump while the check runs", Ms(page),
+                    Fixed(page / 0.020, " × goal"), "≤ 20 ms", Met(page <= 0.020)});
+  }
   if (!o.CompareWindow.empty()) {
     const double compared = w.Median("compared");
     rows.push_back({"compared: window reload by " + o.CompareWindow, Ms(compared),

@@ -7,7 +7,12 @@
 //   page-last    from the first record, a jump to the last one and the page painted;
 //   page-middle  from the first record, a jump to the middle record and the page painted;
 //   table-last   after a jump to the last record, every cell of the grid's table read as
-//                assistive technology reads it (QAccessible: name and description).
+//                assistive technology reads it (QAccessible: name and description);
+//   check        the reload's check alone, in process, on the open list (as the window runs
+//                it, on threads of its own, with its marks' texts); check/open its ratio;
+//   check-walk   the same by CheckPluListByLine, which reads the list through the dataset;
+//   page-during-check  after a reload, jumps to records here and there, each with its page
+//                painted, while the check runs: the longest of them (the grid held back).
 #include <QAccessible>
 #include <QApplication>
 #include <chrono>
@@ -19,6 +24,7 @@
 
 #include "bench/Measure.h"
 #include "platform/widgets/DBGrid.h"
+#include "plu/PluCheckRecords.h"
 #include "settings/Settings.h"
 #include "ui/Form1.h"
 #include "ui/Form2.h"
@@ -61,7 +67,12 @@ int main(int argc, char** argv) {
   };
 
   std::vector<double> reload, firstPage, open, reloadToOpen, pageToOpen, pageLast, pageMiddle,
-      tableLast;
+      tableLast, check, checkToOpen, checkWalk, pageDuringCheck;
+  // Until the reload's check has shown its result: the event loop waits for its queued call
+  // rather than turning, so that it takes no core from the check.
+  const auto waitForCheck = [&] {
+    while (form1.CheckPending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  };
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     const auto since = [&] {
@@ -70,7 +81,7 @@ int main(int argc, char** argv) {
     form1.Button1Click();
     paint();
     firstPage.push_back(since());
-    while (form1.CheckPending()) QApplication::processEvents();
+    waitForCheck();
     paint();
     reload.push_back(since());
     form1.SdfDataSet1.Close();
@@ -97,11 +108,41 @@ int main(int argc, char** argv) {
     }));
     form1.SdfDataSet1.First();
     paint();
+
+    TLineFindings findings;
+    check.push_back(SecondsOf([&] {
+      const std::unique_ptr<TBulkRecords> records = PluCheckReader(form1.SdfDataSet1, form1.Fields);
+      CheckPluRecordsByLine(*records, form1.SdfDataSet1.NulEnd(), findings);
+    }));
+    checkToOpen.push_back(check.back() / open.back());
+    checkWalk.push_back(
+        SecondsOf([&] { CheckPluListByLine(form1.SdfDataSet1, form1.Fields, findings); }));
+    form1.SdfDataSet1.First();
+    paint();
+  }
+  // The grid while the check runs: pages here and there, as long as it runs (the first one
+  // also when the check has ended before it).
+  for (int run = 0; run < runs; ++run) {
+    form1.Button1Click();
+    const int count = form1.SdfDataSet1.RecordCount();
+    double longest = 0;
+    for (int jump = 1; jump == 1 || form1.CheckPending(); ++jump) {
+      longest = std::max(longest, SecondsOf([&] {
+                           form1.SdfDataSet1.SetRecNo(1 + (jump * 104729) % count);
+                           paint();
+                           QApplication::processEvents();
+                         }));
+    }
+    pageDuringCheck.push_back(longest);
+    waitForCheck();
+    form1.SdfDataSet1.First();
   }
   std::printf(
       "reload %.9f\nfirst-page %.9f\nopen %.9f\nreload/open %.9f\nfirst-page/open %.9f\n"
-      "page-last %.9f\npage-middle %.9f\ntable-last %.9f\n",
+      "page-last %.9f\npage-middle %.9f\ntable-last %.9f\ncheck %.9f\ncheck/open %.9f\n"
+      "check-walk %.9f\npage-during-check %.9f\n",
       Median(reload), Median(firstPage), Median(open), Median(reloadToOpen), Median(pageToOpen),
-      Median(pageLast), Median(pageMiddle), Median(tableLast));
+      Median(pageLast), Median(pageMiddle), Median(tableLast), Median(check), Median(checkToOpen),
+      Median(checkWalk), Median(pageDuringCheck));
   return 0;
 }

@@ -42,6 +42,8 @@ class TSdfDataSet : public TFixedFormatDataSet {
   std::string LineToRecord(std::string_view line) const override;
   // Offered where FetchSplitsInPlace() and TrimSpace are on.
   // The reader reads the stored lines: a header line is passed over as the fetch passes it.
+  // It reads nothing else (no cursor, no record buffer), so moving the dataset and fetching its
+  // records on its own thread meanwhile disturbs it not; changing a line or closing does.
   std::unique_ptr<TBulkRecords> InternalBulkRecords(const std::vector<const TField*>& fields,
                                                     int countFieldsUpTo) override;
   // Splits the line straight into the buffer when FetchSplitsInPlace(), else fetches through

@@ -1,5 +1,6 @@
 #include "ui/Form1.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "platform/widgets/ScreenPlacement.h"
 #include "platform/widgets/StdControls.h"
 #include "plu/PluColumns.h"
+#include "plu/PluCheckRecords.h"
 #include "plu/PluExport.h"
 #include "plu/PluFind.h"
 #include "plu/PluSend.h"
@@ -41,7 +43,8 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
       Fields(SetUpPluList(SdfDataSet1)),
       ui(std::make_unique<Ui::TForm1>()),
       FSettingsPath(std::move(settingsPath)),
-      FDecimalSeparator(UserDecimalSeparator()) {
+      FDecimalSeparator(UserDecimalSeparator()),
+      FCheck(*this, [this](TReloadCheck::TResult result) { ShowCheck(std::move(result)); }) {
   // The window speaks Turkish: what it takes from the catalog (the check's findings, the
   // journal's and the send's errors) is made in Turkish from here on.
   SetTextLanguage(TLanguage::Turkish);
@@ -99,7 +102,9 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-  // Transfers still running run on; their endings go unrecorded.
+  // A check still running stops before the list goes. Transfers still running run on; their
+  // endings go unrecorded.
+  FCheck.Cancel();
   // The grid is a Qt child and outlives these members otherwise.
   ui->DBGrid1->OnRowMark = nullptr;
   ui->DBGrid1->SetDataSource(nullptr);
@@ -125,7 +130,9 @@ const TLaunchReport* TForm1::Transfer() const { return FTransfer ? &FTransfer->R
 void TForm1::FormCreate() { SdfDataSet1.Close(); }
 
 void TForm1::Button1Click() {
-  FFindings.Clear();
+  FCheck.Cancel();  // it reads the list that is about to close
+  // The last check's lines with findings, let go of on the next check's thread.
+  TLineFindings lastFindings = std::exchange(FFindings, {});
   FSummary = {};
   FCheckPending = false;
   SetStatus({});
@@ -142,9 +149,7 @@ void TForm1::Button1Click() {
       // Where the list was opened from: a later move of the current directory (the open
       // dialog's) changes nothing for the journal.
       FListPath = ExpandFileName(path);
-      // The first page is painted now; the check follows once the event loop has shown it.
       FCheckPending = true;
-      QTimer::singleShot(0, this, &TForm1::FinishCheck);
     } else {
       Application().ShowNotice(QString::fromLatin1(kPluListNotFoundText));
     }
@@ -152,22 +157,57 @@ void TForm1::Button1Click() {
     Application().HandleException(e);
   }
   ui->Button2->setEnabled(SdfDataSet1.Active());
+  // The first page is painted now, and only then does the check take the cores.
   ui->DBGrid1->viewport()->repaint();
+  if (FCheckPending) StartCheck(std::move(lastFindings));
+}
+
+void TForm1::StartCheck(TLineFindings reused) {
+  std::unique_ptr<TBulkRecords> records;
+  try {
+    records = PluCheckReader(SdfDataSet1, Fields);
+  } catch (const std::exception& e) {
+    FCheckPending = false;
+    Application().HandleException(e);
+    return;
+  }
+  if (records) {
+    FCheck.Start(std::move(records), SdfDataSet1.NulEnd(), FEncoding, std::move(reused));
+    return;
+  }
+  // A list that offers no reader of its own is checked by its walk, here.
+  TReloadCheck::TResult result;
+  try {
+    const int at = SdfDataSet1.RecNo();  // the walk ends on the last record
+    result.Summary = CheckPluListByLine(SdfDataSet1, Fields, result.Findings, FEncoding);
+    at <= 1 ? SdfDataSet1.First() : SdfDataSet1.SetRecNo(at);
+  } catch (...) {
+    result.Summary = {};
+    result.Error = std::current_exception();
+  }
+  ShowCheck(std::move(result));
 }
 
 void TForm1::FinishCheck() {
-  if (!std::exchange(FCheckPending, false) || !SdfDataSet1.Active()) return;
-  try {
-    // The check's walk ends on the last record: the operator's record is found again.
-    const int at = SdfDataSet1.RecNo();
-    FSummary = CheckPluListByLine(SdfDataSet1, Fields, FFindings, FEncoding);
-    if (at <= 1)
-      SdfDataSet1.First();
-    else
-      SdfDataSet1.SetRecNo(at);
+  if (!FCheck.Running()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TReloadCheck::TResult result = FCheck.Wait();
+  QApplication::restoreOverrideCursor();
+  ShowCheck(std::move(result));
+}
+
+void TForm1::ShowCheck(TReloadCheck::TResult result) {
+  FCheckPending = false;
+  FFindings = std::move(result.Findings);
+  FSummary = result.Summary;
+  if (result.Error) {
+    try {
+      std::rethrow_exception(result.Error);
+    } catch (const std::exception& e) {
+      Application().HandleException(e);
+    }
+  } else {
     SetStatus(ReloadStatusText(FSummary));
-  } catch (const std::exception& e) {
-    Application().HandleException(e);
   }
   ui->DBGrid1->viewport()->update();
 }

@@ -41,6 +41,7 @@
 #include "plu/PluFindings.h"
 #include "plu/PluList.h"
 #include "settings/Settings.h"
+#include "ui/ReloadCheck.h"
 
 class TForm2;
 class TDBGrid;
@@ -75,15 +76,18 @@ class TForm1 : public QWidget {
   // enabled exactly when the list is open.
   void Button1Click();
   // The grid shows the list's first page as soon as it is open; the check that marks the rows
-  // runs right after, from the event loop (FinishCheck). Afterwards the status line shows the
-  // check's counts (ReloadStatusText) and the rows of lines with findings are marked; with the
-  // list not open it is empty and nothing is marked.
+  // then runs on threads of its own (TReloadCheck), the window usable meanwhile, and when it
+  // has ended the event loop shows its counts in the status line (ReloadStatusText) and marks
+  // the rows of lines with findings; with the list not open the line is empty and nothing is
+  // marked. A reload or the window's end meanwhile cancels it.
   //
-  // Runs the reload's check now when it has not run yet (a send, a jump to a marked row and
-  // the event loop call it); nothing otherwise.
+  // Waits for the reload's check when it has not ended yet and shows what it found (a send and
+  // a jump to a marked row need it); nothing otherwise.
   void FinishCheck();
-  // Whether the reload's check is still to run.
+  // Whether the reload's check has not been shown yet.
   bool CheckPending() const { return FCheckPending; }
+  // The reload's check, for the tests' seams (TReloadCheck::OnStarted, OnWaiting).
+  TReloadCheck& ReloadCheck() { return FCheck; }
   //
   // "Dosya Hazirla-Gonder": sends the open list as the reload read and checked it (TPluSend):
   // writes "PLUDAT" into the current directory, disables the button and starts "gonder.bat"
@@ -142,6 +146,11 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Starts the reload's check of the list just opened, its findings made in reused; where the
+  // list offers no reader for it, checks it here and now.
+  void StartCheck(TLineFindings reused);
+  // Shows what the reload's check found.
+  void ShowCheck(TReloadCheck::TResult result);
   void SetStatus(const std::string& text, const std::string& hint = {}, bool alarm = false);
   void ShowSendStatus();
   void TransferActivity();
@@ -163,4 +172,6 @@ class TForm1 : public QWidget {
   std::vector<std::unique_ptr<TPluSend>> FEarlierTransfers;
   QTimer* FTransferWatch = nullptr;  // runs while a transfer is watched
   QString FLastFind;                 // the text the last search was for
+  // Last, so that it is cancelled before anything it reads goes.
+  TReloadCheck FCheck;
 };

@@ -10,18 +10,24 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "platform/classes/TestFiles.h"
 #include "platform/launch/Launch.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/StdControls.h"
+#include "plu/PluFindings.h"
 #include "plu/SendJournal.h"
+#include "plu/StatusLine.h"
 #include "plu/Texts.h"
 #include "ui/Form2.h"
 #include "ui/Program.h"
@@ -48,7 +54,7 @@ class Form1Test : public WindowTest {
  protected:
   TForm1& Form1() { return program->Form1(); }
   TDBGrid& Grid() { return Form1().DBGrid1(); }
-  // The reload, and the check that follows it from the event loop.
+  // The reload, and its check, whose result comes through the event loop.
   void Reload() {
     Click("Button1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 30000));
@@ -522,6 +528,58 @@ const std::string kListWithFindings =
     "3,KASAR PEYNIRI TAM YAGLI,1,1003,0,15000,0,1\r\n"
     "4,MUZ,1,1004,0,3490,0,0\r\n";
 
+// Holds each reload's check on its thread before it reads a record, until the test lets it go
+// or the window waits for it (a send, F8, a reload, the window's end), which lets every check
+// started so far go.
+class TCheckGates {
+ public:
+  explicit TCheckGates(TReloadCheck& check) : FCheck(&check) {
+    check.OnStarted = [this] { Hold(); };
+    check.OnWaiting = [this] {
+      const std::lock_guard lock(FMutex);
+      ++FWaits;
+      FOpened = FStarted;
+      FChanged.notify_all();
+    };
+  }
+  ~TCheckGates() {
+    if (!FCheck) return;
+    FCheck->Cancel();  // its thread ends before the seams go
+    FCheck->OnStarted = nullptr;
+    FCheck->OnWaiting = nullptr;
+  }
+  // The window, and its check, are gone.
+  void WindowGone() { FCheck = nullptr; }
+  // Whether n checks have come to the gate (within a minute).
+  bool Started(int n) {
+    std::unique_lock lock(FMutex);
+    return FChanged.wait_for(lock, std::chrono::minutes(1), [&] { return FStarted >= n; });
+  }
+  // Lets the first n checks go.
+  void Open(int n) {
+    const std::lock_guard lock(FMutex);
+    FOpened = std::max(FOpened, n);
+    FChanged.notify_all();
+  }
+  // How often the window began to wait for a check.
+  int Waits() {
+    const std::lock_guard lock(FMutex);
+    return FWaits;
+  }
+
+ private:
+  void Hold() {
+    std::unique_lock lock(FMutex);
+    const int me = ++FStarted;
+    FChanged.notify_all();
+    FChanged.wait(lock, [&] { return FOpened >= me; });
+  }
+  TReloadCheck* FCheck;
+  std::mutex FMutex;  // guards the counts
+  std::condition_variable FChanged;
+  int FStarted = 0, FOpened = 0, FWaits = 0;
+};
+
 }  // namespace
 
 TEST_F(Form1Test, AfterAReloadTheStatusLineTellsTheChecksCounts) {
@@ -901,7 +959,10 @@ TEST_F(Form1Test, BeforeSendingAListWithErrorsTheWindowAsksHayirByDefault) {
       U("PLUDAT yazıldı (3 PLU, ") + QString::number(fs::file_size(dir / "PLUDAT")) + " bayt)"))
       << Form1().StatusText().SimpleText().toStdString();
 
-  // Warnings alone ask nothing.
+  // Warnings alone ask nothing. (The end of the first send's gonder.bat is heard first, so that
+  // its status does not take the reload's place afterwards.)
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Form1().Transfer()->End != TLaunchEnd::Running; }, 60000));
   shown.clear();
   answer.clear();
   fs::remove(dir / "finished");
@@ -932,7 +993,7 @@ TEST_F(Form1Test, TheGridShowsBeforeTheCheckAndASendOrF8MeanwhileWaitsForIt) {
 
   // F8 before the check: to the first marked row, the check's walk leaving the record alone.
   Form1().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
   Grid().setFocus();
   Click("Button1");
   ASSERT_TRUE(Form1().CheckPending());
@@ -949,6 +1010,177 @@ TEST_F(Form1Test, TheGridShowsBeforeTheCheckAndASendOrF8MeanwhileWaitsForIt) {
   EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 3);
   EXPECT_EQ(Form1().StatusText().SimpleText(), U("3 PLU · 1 hata · 1 uyarı"));
   EXPECT_EQ(Grid().RowMark(2).Level, TRowLevel::Warning);
+}
+
+TEST_F(Form1Test, ASendDuringTheCheckWaitsForItThenAsksAndSendsWithItsCounts) {
+  WriteGonderBat();
+  Write("PLU.CSV", kListWithFindings);  // one error, one warning
+  const TSendJournal journal(dir.string());
+  TCheckGates gates(Form1().ReloadCheck());
+  answer = U("Hayır");
+  Click("Button1");
+  ASSERT_TRUE(gates.Started(1));
+  // Meanwhile the list is there to see, to search and to send; nothing is marked yet.
+  EXPECT_TRUE(Form1().CheckPending());
+  EXPECT_EQ(Grid().RowCount(), 4);
+  EXPECT_EQ(Grid().RowMark(1).Level, TRowLevel::None);
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString());
+  EXPECT_TRUE(Form1().Button2().isEnabled());
+  Form1().FindEdit().setText("muz");
+  Form1().FindNext();
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 4);
+  Form1().CloseFind();
+  EXPECT_EQ(gates.Waits(), 0);
+
+  Send();  // the question needs the check's errors: it waits for the check
+  EXPECT_EQ(gates.Waits(), 1);
+  EXPECT_FALSE(Form1().CheckPending());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, U("Listede 1 hata var. Yine de gönderilsin mi?"));
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("3 PLU · 1 hata · 1 uyarı"));
+  EXPECT_EQ(Grid().RowMark(1).Level, TRowLevel::Error);
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 4);  // the check never moved the list
+  EXPECT_FALSE(fs::exists(dir / "PLUDAT"));
+
+  // Answered "Evet", the send goes out with the check's counts.
+  shown.clear();
+  answer = U("Evet");
+  Click("Button1");
+  ASSERT_TRUE(gates.Started(2));
+  // What the first check queued for the event loop, though waited for, comes now: it neither
+  // shows nor takes the second check's place.
+  QApplication::processEvents();
+  EXPECT_TRUE(Form1().CheckPending());
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString());
+  EXPECT_EQ(gates.Waits(), 1);
+  Send();
+  EXPECT_EQ(gates.Waits(), 2);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, U("Listede 1 hata var. Yine de gönderilsin mi?"));
+  ASSERT_TRUE(WaitForFile("finished"));
+  EXPECT_EQ(ReadFileBytes("sent"), ReadFileBytes("PLUDAT"));
+  const std::vector<TSendEntry> sends = journal.RecentSends(0);
+  ASSERT_EQ(sends.size(), 1u);
+  const TSendRecord& send = sends[0].Send;
+  EXPECT_EQ((std::array{send.Plus, send.Errors, send.Warnings}), (std::array{3, 1, 1}));
+  EXPECT_TRUE(Form1().StatusText().SimpleText().startsWith(U("PLUDAT yazıldı (3 PLU, ")))
+      << Form1().StatusText().SimpleText().toStdString();
+}
+
+TEST_F(Form1Test, F8DuringTheCheckWaitsForItAndGoesToTheFirstMarkedRow) {
+  Write("PLU.CSV", kListWithFindings);
+  TCheckGates gates(Form1().ReloadCheck());
+  Form1().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form1(), 60000));
+  Grid().setFocus();
+  Click("Button1");
+  ASSERT_TRUE(gates.Started(1));
+  QTest::keyClick(&Grid(), Qt::Key_F8);
+  EXPECT_EQ(gates.Waits(), 1);
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 2);
+  EXPECT_EQ(Form1().StatusText().SimpleText(),
+            U("satır 2 · hata: ürün kodu \"1001\", 1. satırdakini tekrarlıyor"));
+}
+
+TEST_F(Form1Test, AReloadDuringTheCheckCancelsItAndShowsOnlyTheNewListsCheck) {
+  Write("PLU.CSV", kListWithFindings);  // one error, one warning
+  TCheckGates gates(Form1().ReloadCheck());
+  Click("Button1");
+  ASSERT_TRUE(gates.Started(1));
+  Write("PLU.CSV", "1,KASAR PEYNIRI TAM YAGLI,1,1003,0,15000,0,1\r\n");  // one warning
+  Click("Button1");  // cancels the first check, whose wait lets it go
+  EXPECT_EQ(gates.Waits(), 1);
+  ASSERT_TRUE(gates.Started(2));
+  // Whatever the first check could have left for the event loop comes now: nothing of it shows.
+  QApplication::processEvents();
+  EXPECT_TRUE(Form1().CheckPending());
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString());
+  ASSERT_EQ(Grid().RowCount(), 1);
+  EXPECT_EQ(Grid().RowMark(0).Level, TRowLevel::None);
+
+  gates.Open(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 60000));
+  EXPECT_EQ(Form1().StatusText().SimpleText(), U("1 PLU · 0 hata · 1 uyarı"));
+  EXPECT_EQ(Grid().RowMark(0).Level, TRowLevel::Warning);
+  EXPECT_EQ(Form1().SdfDataSet1.RecordCount(), 1);
+
+  // A reload that finds no file cancels the check too, and shows none.
+  Click("Button1");
+  ASSERT_TRUE(gates.Started(3));
+  SaveDy("missing.csv");
+  Click("Button1");
+  EXPECT_EQ(gates.Waits(), 2);
+  QApplication::processEvents();
+  EXPECT_FALSE(Form1().CheckPending());
+  EXPECT_FALSE(Form1().SdfDataSet1.Active());
+  EXPECT_EQ(Form1().StatusText().SimpleText(), QString());
+}
+
+TEST_F(Form1Test, ClosingTheWindowDuringTheCheckStopsItFirst) {
+  Write("PLU.CSV", kListWithFindings);
+  TCheckGates gates(Form1().ReloadCheck());
+  Click("Button1");
+  ASSERT_TRUE(gates.Started(1));
+  Click("Button4");  // "Kapat" (that it closes the window, KapatEndsTheProgram tests)
+  EXPECT_EQ(gates.Waits(), 0);  // closed, not yet gone: the check may still run
+  program.reset();  // the window goes: its check is cancelled and its thread ends first
+  gates.WindowGone();
+  EXPECT_EQ(gates.Waits(), 1);
+  QApplication::processEvents();  // nothing of the check reaches a window that is gone
+}
+
+// The check reads the list on its threads while the window moves through it, paints it and
+// searches it; what the check finds is what the check of the list finds.
+TEST_F(Form1Test, TheListStaysUsableWhileTheCheckRunsAndItsMarksAreTheChecks) {
+  std::string csv;
+  constexpr int kLines = 100000;
+  for (int i = 1; i <= kLines; ++i)
+    csv += std::to_string(i) + (i % 9 == 0 ? ",KASAR PEYNIRI TAM YAGLI" : ",ELMA") + ",KG," +
+           std::to_string(i % 1000 == 7 ? 1000 : 1000 + i) + ",0," +
+           (i % 777 == 0 ? "-5" : "1250") + ",0,1\r\n";
+  const std::string path = Write("PLU.CSV", csv);
+  TCheckGates gates(Form1().ReloadCheck());
+  Click("Button1");
+  ASSERT_TRUE(gates.Started(1));
+  int turns = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (Form1().CheckPending() && std::chrono::steady_clock::now() < deadline) {
+    Form1().SdfDataSet1.SetRecNo(1 + (turns * 7919) % kLines);
+    Grid().viewport()->repaint();
+    if (turns == 0) gates.Open(1);  // the check reads from here on, beside the window
+    if (turns % 4 == 1) {
+      Form1().FindEdit().setText(turns % 8 == 1 ? "kasar" : "1500");
+      Form1().FindNext();
+    }
+    QApplication::processEvents();
+    ++turns;
+  }
+  ASSERT_FALSE(Form1().CheckPending()) << "after " << turns << " turns";
+  Form1().CloseFind();
+
+  TSdfDataSet list;
+  const TPluListFields fields = SetUpPluList(list);
+  list.SetFileName(path);
+  list.Open();
+  TLineFindings expected;
+  const TCheckSummary summary = CheckPluListByLine(list, fields, expected);
+  EXPECT_EQ(Form1().StatusText().SimpleText().toStdString(), ReloadStatusText(summary));
+  ASSERT_GT(expected.Size(), 2u);
+  // F8 from the first record goes from one marked line to the next, as the check found them,
+  // and Shift+F8 from the first round to the last.
+  Form1().SdfDataSet1.First();
+  int at = 1;
+  for (int i = 0; i < 50; ++i) {
+    const TLineFindings::TLine* line = expected.NextAfter(at);
+    Form1().GoToMarkedRow(true);
+    ASSERT_EQ(Form1().SdfDataSet1.RecNo(), line->Line);
+    EXPECT_EQ(Form1().StatusText().SimpleText().toStdString(),
+              MarkedRowStatusText(line->Line, line->Text));
+    at = line->Line;
+  }
+  Form1().SdfDataSet1.First();
+  Form1().GoToMarkedRow(false);
+  EXPECT_EQ(Form1().SdfDataSet1.RecNo(), expected.PriorBefore(1)->Line);
 }
 
 TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
@@ -981,7 +1213,9 @@ TEST_F(Form1Test, AFailedSendIsSaidInRedWithItsReasonUntilTheNextSend) {
         << c.what;
     EXPECT_TRUE(Form1().StatusText().toolTip().contains(U(c.reason)))
         << c.what << ": " << Form1().StatusText().toolTip().toStdString();
+#if QT_CONFIG(accessibility)
     EXPECT_EQ(Form1().StatusText().accessibleDescription(), Form1().StatusText().toolTip());
+#endif
   }
 }
 

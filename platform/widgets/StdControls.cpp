@@ -78,15 +78,15 @@ void TStatusPanel::Fit() {
   const int room = contentsRect().width() - 2 * indent();
   const QString shown = fontMetrics().elidedText(FText, Qt::ElideRight, std::max(room, 0));
   setText(shown);
-#if QT_CONFIG(accessibility)
-  // A screen reader reads the whole text, not what fits.
-  setAccessibleName(FText);
-#endif
   QStringList tip;
   if (shown != FText) tip << FText;
   if (!FHint.isEmpty()) tip << FHint;
   setToolTip(tip.join('\n'));
+#if QT_CONFIG(accessibility)
+  // A screen reader reads the whole text, not what fits, and the reason as its description.
+  setAccessibleName(FText);
   setAccessibleDescription(toolTip());
+#endif
 }
 
 void TStatusPanel::SetAlarm(bool alarm) {
