@@ -23,13 +23,12 @@ std::string_view TFieldReader::Read() {
   return std::string_view(FBuffer.data());
 }
 
-namespace {
-
 // Chunks of records from the bulk reader, made on a few threads and finished in order.
-void ReadInBulk(const TBulkRecords& bulk, std::size_t fieldCount, const TRecordReadOptions& options,
-                const std::function<void(std::size_t)>& prepare,
-                const std::function<void(const TReadRecord&, std::size_t)>& take,
-                const std::function<void(std::size_t)>& finish) {
+void ReadBulkSlots(const TBulkRecords& bulk, std::size_t fieldCount,
+                   const TRecordReadOptions& options,
+                   const std::function<void(std::size_t)>& prepare,
+                   const std::function<void(const TReadRecord&, std::size_t)>& take,
+                   const std::function<void(std::size_t)>& finish) {
   const std::size_t records = bulk.Count();
   TOrderedWork work;
   work.Threads = options.Threads ? options.Threads : DefaultWorkThreads();
@@ -58,6 +57,8 @@ void ReadInBulk(const TBulkRecords& bulk, std::size_t fieldCount, const TRecordR
   RunOrderedWork(work);
 }
 
+namespace {
+
 // The walk, First to the end; a chunk is one record.
 void ReadByWalk(TDataSet& dataSet, const std::vector<const TField*>& fields, int countUpTo,
                 const std::function<void(std::size_t)>& prepare,
@@ -85,7 +86,7 @@ void ReadRecordSlots(TDataSet& dataSet, const std::vector<const TField*>& fields
   // Disabled first: the bulk reader is offered only where no view would follow the walk.
   TControlsDisabled controls(dataSet);
   if (const std::unique_ptr<TBulkRecords> bulk = dataSet.BulkRecords(fields, countUpTo)) {
-    ReadInBulk(*bulk, fields.size(), options, prepare, take, finish);
+    ReadBulkSlots(*bulk, fields.size(), options, prepare, take, finish);
     // Where the walk would have ended.
     dataSet.Last();
   } else {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+class TBulkRecords;
 class TDataSet;
 class TField;
 
@@ -74,6 +75,14 @@ void ReadRecordSlots(TDataSet& dataSet, const std::vector<const TField*>& fields
                      const std::function<void(std::size_t slots)>& prepare,
                      const std::function<void(const TReadRecord&, std::size_t slot)>& take,
                      const std::function<void(std::size_t slot)>& finish);
+
+// ReadRecordSlots over a bulk reader already made (TDataSet::BulkRecords, with fieldCount
+// fields): for a reader on threads of its own while the dataset's thread moves the dataset.
+void ReadBulkSlots(const TBulkRecords& bulk, std::size_t fieldCount,
+                   const TRecordReadOptions& options,
+                   const std::function<void(std::size_t slots)>& prepare,
+                   const std::function<void(const TReadRecord&, std::size_t slot)>& take,
+                   const std::function<void(std::size_t slot)>& finish);
 
 template <typename Chunk>
 void ReadRecords(TDataSet& dataSet, const std::vector<const TField*>& fields, int countUpTo,

@@ -1,5 +1,5 @@
-// The walk of the check over the list in blocks of lines: CheckPluListInBlocks, and
-// CheckPluList on top of it.
+// The walk of the check over the list in blocks of lines: CheckPluListInBlocks (and
+// CheckPluList on top of it), and CheckPluRecordsInBlocks over a bulk reader made before.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "plu/CheckRules.h"
 #include "plu/FieldReader.h"
 #include "plu/PluCheck.h"
+#include "plu/PluCheckRecords.h"
 #include "plu/PluExport.h"
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 // A line that stops before the flag's field is short.
 constexpr int kFieldsUpToFlag = PluListColumn(TPluRole::Flag).Number;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// The values read of each record: sequence number, name, product code, price and flag.
+constexpr std::size_t kCheckedValues = 5;
 
 // A finding of a block, its texts in the block's buffers.
 struct TBlockFinding {
@@ -124,11 +127,21 @@ struct TMerged {
 
 }  // namespace
 
-TCheckSummary CheckPluListInBlocks(TSdfDataSet& list, const TPluListFields& fields,
-                                   const std::function<void(std::span<const TFindingView>)>& report,
-                                   const TPrintFinding& print,
-                                   const std::function<void(std::string_view piece)>& pludat,
-                                   TTextEncoding encoding) {
+namespace {
+
+// How the block check gets its records: the reading of ReadRecordSlots (prepare, take,
+// finish), over the dataset or over a bulk reader made before.
+using TSlotReading = std::function<void(
+    const std::function<void(std::size_t)>& prepare,
+    const std::function<void(const TReadRecord&, std::size_t)>& take,
+    const std::function<void(std::size_t)>& finish)>;
+
+TCheckSummary CheckInBlocks(const TSlotReading& read, std::size_t records,
+                            const TStringList::TNulEnd& nul,
+                            const std::function<void(std::span<const TFindingView>)>& report,
+                            const TPrintFinding& print,
+                            const std::function<void(std::string_view piece)>& pludat,
+                            TTextEncoding encoding, const std::function<bool()>& cancelled) {
   // The records are read (split) ahead on a few threads where the list allows, each thread
   // checking its block of lines whole (ExamineRules and the repeats within the block) and
   // making the findings' texts; here, in line order, each block's codes are merged into the
@@ -137,7 +150,7 @@ TCheckSummary CheckPluListInBlocks(TSdfDataSet& list, const TPluListFields& fiel
   // the reading threads too, from the very values MakePluDat reads.
   TCheckSummary summary;
   TCodeSet codes;
-  codes.Reserve(static_cast<std::size_t>(std::max(list.RecordCount(), 0)));
+  codes.Reserve(records);
   bool semicolonsSaid = false;
   const bool making = static_cast<bool>(pludat);
   std::vector<TBlock> blocks;
@@ -149,12 +162,18 @@ TCheckSummary CheckPluListInBlocks(TSdfDataSet& list, const TPluListFields& fiel
     TMerged& m = merged.emplace_back(TMerged{at, insert, {line, kind, std::move(text)}, {}});
     if (print) m.Printed = print(m.Finding);
   };
-  ReadRecordSlots(
-      list, {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
-      kFieldsUpToFlag, {}, [&blocks](std::size_t count) { blocks.resize(count); },
-      [&blocks, &print, making, encoding](const TReadRecord& r, std::size_t slot) {
+  const auto stopIfCancelled = [&cancelled] {
+    if (cancelled && cancelled()) throw ECheckCancelled();
+  };
+  read(
+      [&blocks](std::size_t count) { blocks.resize(count); },
+      [&blocks, &print, making, encoding, &stopIfCancelled](const TReadRecord& r,
+                                                             std::size_t slot) {
         TBlock& b = blocks[slot];
-        if (std::exchange(b.Reported, false)) b.Clear();
+        if (std::exchange(b.Reported, false)) {
+          stopIfCancelled();  // once a block, on the reading threads
+          b.Clear();
+        }
         TPluRecordValues record;
         record.Line = r.RecNo;  // the record id: the line's number in the file
         record.FieldCount = r.FieldCount;
@@ -171,6 +190,7 @@ TCheckSummary CheckPluListInBlocks(TSdfDataSet& list, const TPluListFields& fiel
                             TrimView(r.Values[3]), TrimView(r.Values[4]), encoding);
       },
       [&](std::size_t slot) {
+        stopIfCancelled();
         TBlock& b = blocks[slot];
         summary.Lines += b.Lines;
         for (std::size_t k = 0; k < kFindingKinds; ++k) summary.ByKind[k] += b.ByKind[k];
@@ -226,11 +246,38 @@ TCheckSummary CheckPluListInBlocks(TSdfDataSet& list, const TPluListFields& fiel
     const TFindingView view{line, kind, finding.Text, printed};
     report(std::span<const TFindingView>(&view, 1));
   };
-  if (const TStringList::TNulEnd nul = list.NulEnd(); nul.Line > 0)
-    wholeList(nul.Line, TFindingKind::NulByte, NulByteText(nul.BytesAfter));
+  if (nul.Line > 0) wholeList(nul.Line, TFindingKind::NulByte, NulByteText(nul.BytesAfter));
   summary.Plus = static_cast<int>(codes.Size());
   if (summary.Plus == 0) wholeList(0, TFindingKind::NoPlu, NoPluText());
   return summary;
+}
+
+}  // namespace
+
+TCheckSummary CheckPluListInBlocks(TSdfDataSet& list, const TPluListFields& fields,
+                                   const std::function<void(std::span<const TFindingView>)>& report,
+                                   const TPrintFinding& print,
+                                   const std::function<void(std::string_view piece)>& pludat,
+                                   TTextEncoding encoding) {
+  return CheckInBlocks(
+      [&](const auto& prepare, const auto& take, const auto& finish) {
+        ReadRecordSlots(list,
+                        {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
+                        kFieldsUpToFlag, {}, prepare, take, finish);
+      },
+      static_cast<std::size_t>(std::max(list.RecordCount(), 0)), list.NulEnd(), report, print,
+      pludat, encoding, {});
+}
+
+TCheckSummary CheckPluRecordsInBlocks(
+    const TBulkRecords& records, const TStringList::TNulEnd& nul,
+    const std::function<void(std::span<const TFindingView>)>& report, const TPrintFinding& print,
+    TTextEncoding encoding, const std::function<bool()>& cancelled) {
+  return CheckInBlocks(
+      [&](const auto& prepare, const auto& take, const auto& finish) {
+        ReadBulkSlots(records, kCheckedValues, {}, prepare, take, finish);
+      },
+      records.Count(), nul, report, print, nullptr, encoding, cancelled);
 }
 
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,

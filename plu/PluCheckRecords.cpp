@@ -1,20 +1,12 @@
 #include "plu/PluCheckRecords.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
-#include <vector>
-
 #include "platform/db/Field.h"
-#include "platform/sysutils/OrderedWork.h"
-#include "platform/sysutils/StrUtils.h"
 #include "plu/ControlsDisabled.h"
-#include "plu/FieldReader.h"
 
 namespace {
 
-// The values the reader gives, in this order, and the fields counted: up to the flag's.
-enum TValue { kSequence, kName, kCode, kPrice, kFlag, kValues };
+// The fields counted: up to the flag's. The values read are those CheckPluRecordsInBlocks reads,
+// in its order.
 constexpr int kFieldsUpToFlag = PluListColumn(TPluRole::Flag).Number;
 
 }  // namespace
@@ -33,60 +25,30 @@ TCheckSummary CheckPluRecords(const TBulkRecords& records, const TStringList::TN
                               const std::function<void(const TFinding&)>& report,
                               const TPrintFinding& print, TTextEncoding encoding,
                               const std::function<bool()>& cancelled) {
-  TPluChecker checker(report, encoding);
-  const std::size_t count = records.Count();
-  checker.Reserve(count);
-  // As CheckPluList reads them: chunks of records examined on the threads, each record's
-  // findings with their texts, then checked here in line order. A slot's records (and the texts
-  // they hold) are let go of when the slot is next filled, on a reading thread.
-  using TExamined = std::pair<TPluRecordValues, TRecordFindings>;
-  struct alignas(64) TSlot {
-    std::vector<TExamined> Records;
-  };
-  TOrderedWork work;
-  work.Threads = DefaultWorkThreads();
-  const std::size_t chunk = std::clamp<std::size_t>(count / (8 * std::size_t{work.Threads}), 256,
-                                                    kMaxChunkRecords);
-  work.Pieces = (count + chunk - 1) / chunk;
-  std::vector<TSlot> slots(TOrderedWork::SlotCount(work.Threads));
-  const auto stopIfCancelled = [&cancelled] {
-    if (cancelled && cancelled()) throw ECheckCancelled();
-  };
-  work.Make = [&](std::size_t piece, std::size_t slot) {
-    stopIfCancelled();
-    TSlot& s = slots[slot];
-    s.Records.clear();
-    std::array<std::string_view, kValues> values;
-    const std::size_t end = std::min(count, (piece + 1) * chunk);
-    for (std::size_t r = piece * chunk; r < end; ++r) {
-      const TBulkRecord read = records.Read(r, values.data());
-      TPluRecordValues& record = s.Records.emplace_back().first;
-      record.Line = read.RecNo;  // the record id: the line's number in the file
-      record.FieldCount = read.FieldCount;
-      if (record.FieldCount > 0) {  // a blank line's values are all empty
-        record.Sequence = TrimView(values[kSequence]);
-        record.Name = TrimView(values[kName]);
-        record.Code = TrimView(values[kCode]);
-        record.Price = TrimView(values[kPrice]);
-        record.Flag = TrimView(values[kFlag]);
-      }
-      s.Records.back().second = ExamineRecord(record, print, encoding);
-    }
-  };
-  work.Use = [&](std::size_t, std::size_t slot) {
-    stopIfCancelled();
-    for (auto& [record, examined] : slots[slot].Records) checker.Check(record, examined);
-  };
-  RunOrderedWork(work);
-  checker.CheckTextEnd(nul);
-  return checker.Finish();
+  // One finding whose texts are given each view's in turn, as CheckPluList does.
+  TFinding finding{0, TFindingKind::BlankLine, {}};
+  return CheckPluRecordsInBlocks(
+      records, nul,
+      [&](std::span<const TFindingView> views) {
+        for (const TFindingView& view : views) {
+          finding.Line = view.Line;
+          finding.Kind = view.Kind;
+          finding.Text.assign(view.Text);
+          finding.Printed.assign(view.Printed);
+          report(finding);
+        }
+      },
+      print, encoding, cancelled);
 }
 
 TCheckSummary CheckPluRecordsByLine(const TBulkRecords& records, const TStringList::TNulEnd& nul,
                                     TLineFindings& findings, TTextEncoding encoding,
                                     const std::function<bool()>& cancelled) {
   findings.Clear();
-  return CheckPluRecords(
-      records, nul, [&](const TFinding& finding) { findings.Add(finding); }, FindingRowText,
-      encoding, cancelled);
+  return CheckPluRecordsInBlocks(
+      records, nul,
+      [&](std::span<const TFindingView> found) {
+        for (const TFindingView& finding : found) findings.AddView(finding);
+      },
+      FindingRowText, encoding, cancelled);
 }

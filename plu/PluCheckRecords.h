@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "platform/db/BulkRecords.h"
 #include "plu/PluCheck.h"
@@ -27,11 +28,19 @@ class ECheckCancelled : public std::exception {
   const char* what() const noexcept override { return "the check was cancelled"; }
 };
 
-// CheckPluList on the records of records (made by PluCheckReader) and nul, the list's NulEnd():
-// each finding to report in line order, on the calling thread; the rules of each record alone on
-// up to DefaultWorkThreads() threads, the calling one among them. cancelled, when given, is asked
-// for every chunk of records, on any of those threads; once it says true the check stops and
-// raises ECheckCancelled. Raises what report and print raise, as CheckPluList does.
+// CheckPluListInBlocks on the records of records (made by PluCheckReader) and nul, the list's
+// NulEnd(): the findings handed to report a stretch of lines at a time, on the calling thread;
+// the reading, the rules and the texts on up to DefaultWorkThreads() threads, the calling one
+// among them. cancelled, when given, is asked once a block of lines, on any of those threads;
+// once it says true the check stops and raises ECheckCancelled. Raises what report and print
+// raise, as CheckPluList does.
+TCheckSummary CheckPluRecordsInBlocks(
+    const TBulkRecords& records, const TStringList::TNulEnd& nul,
+    const std::function<void(std::span<const TFindingView>)>& report,
+    const TPrintFinding& print = {}, TTextEncoding encoding = TTextEncoding::Bytes,
+    const std::function<bool()>& cancelled = {});
+
+// The same, each finding handed to report whole, as CheckPluList hands them.
 TCheckSummary CheckPluRecords(const TBulkRecords& records, const TStringList::TNulEnd& nul,
                               const std::function<void(const TFinding&)>& report,
                               const TPrintFinding& print = {},
@@ -39,7 +48,7 @@ TCheckSummary CheckPluRecords(const TBulkRecords& records, const TStringList::TN
                               const std::function<bool()>& cancelled = {});
 
 // CheckPluListByLine's gathering of the findings by line (findings emptied first, holding those
-// found before an error or the cancel), over CheckPluRecords.
+// found before an error or the cancel), over CheckPluRecordsInBlocks.
 TCheckSummary CheckPluRecordsByLine(const TBulkRecords& records, const TStringList::TNulEnd& nul,
                                     TLineFindings& findings,
                                     TTextEncoding encoding = TTextEncoding::Bytes,
