@@ -1,6 +1,7 @@
 #include "plu/PluSend.h"
 
 #include <functional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -70,7 +71,9 @@ TLaunchResult TPluSend::Send(TSdfDataSet& list, const TPluListFields& fields, TS
   return *Deliver(
       list, std::move(facts),
       [&](const TPluDatPut& pludat) {
-        if (!summary) return CheckPluList(list, fields, [](const TFinding&) {}, {}, pludat, encoding);
+        if (!summary)  // only the counts: no finding's text is copied
+          return CheckPluListInBlocks(
+              list, fields, [](std::span<const TFindingView>) {}, {}, pludat, encoding);
         MakePluDat(list, pludat, {}, encoding);
         return *summary;
       },
