@@ -183,6 +183,11 @@ TCheckSummary CheckPluListInBlocks(
     const std::function<void(std::string_view piece)>& pludat = nullptr,
     TTextEncoding encoding = TTextEncoding::Bytes);
 
+// The report of CheckPluListInBlocks that hands each finding of its views to report whole, as
+// CheckPluList does (one TFinding reused for all). report must outlive what is returned.
+std::function<void(std::span<const TFindingView>)> EachFindingWhole(
+    const std::function<void(const TFinding&)>& report);
+
 // The finding of a NUL byte that ended list's text, for a face that reports it without running
 // the whole check (a plain export); nullopt when no NUL ended it.
 std::optional<TFinding> NulByteFinding(const TSdfDataSet& list);

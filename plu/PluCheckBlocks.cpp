@@ -280,23 +280,25 @@ TCheckSummary CheckPluRecordsInBlocks(
       records.Count(), nul, report, print, nullptr, encoding, cancelled);
 }
 
+std::function<void(std::span<const TFindingView>)> EachFindingWhole(
+    const std::function<void(const TFinding&)>& report) {
+  // One finding whose texts are given each view's in turn: no allocation per finding.
+  return [&report, finding = TFinding{0, TFindingKind::BlankLine, {}}](
+             std::span<const TFindingView> views) mutable {
+    for (const TFindingView& view : views) {
+      finding.Line = view.Line;
+      finding.Kind = view.Kind;
+      finding.Text.assign(view.Text);
+      finding.Printed.assign(view.Printed);
+      report(finding);
+    }
+  };
+}
+
 TCheckSummary CheckPluList(TSdfDataSet& list, const TPluListFields& fields,
                            const std::function<void(const TFinding&)>& report,
                            const TPrintFinding& print,
                            const std::function<void(std::string_view piece)>& pludat,
                            TTextEncoding encoding) {
-  // One finding whose texts are given each view's in turn: no allocation per finding.
-  TFinding finding{0, TFindingKind::BlankLine, {}};
-  return CheckPluListInBlocks(
-      list, fields,
-      [&](std::span<const TFindingView> views) {
-        for (const TFindingView& view : views) {
-          finding.Line = view.Line;
-          finding.Kind = view.Kind;
-          finding.Text.assign(view.Text);
-          finding.Printed.assign(view.Printed);
-          report(finding);
-        }
-      },
-      print, pludat, encoding);
+  return CheckPluListInBlocks(list, fields, EachFindingWhole(report), print, pludat, encoding);
 }

@@ -25,20 +25,8 @@ TCheckSummary CheckPluRecords(const TBulkRecords& records, const TStringList::TN
                               const std::function<void(const TFinding&)>& report,
                               const TPrintFinding& print, TTextEncoding encoding,
                               const std::function<bool()>& cancelled) {
-  // One finding whose texts are given each view's in turn, as CheckPluList does.
-  TFinding finding{0, TFindingKind::BlankLine, {}};
-  return CheckPluRecordsInBlocks(
-      records, nul,
-      [&](std::span<const TFindingView> views) {
-        for (const TFindingView& view : views) {
-          finding.Line = view.Line;
-          finding.Kind = view.Kind;
-          finding.Text.assign(view.Text);
-          finding.Printed.assign(view.Printed);
-          report(finding);
-        }
-      },
-      print, encoding, cancelled);
+  return CheckPluRecordsInBlocks(records, nul, EachFindingWhole(report), print, encoding,
+                                 cancelled);
 }
 
 TCheckSummary CheckPluRecordsByLine(const TBulkRecords& records, const TStringList::TNulEnd& nul,
