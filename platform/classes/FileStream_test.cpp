@@ -33,7 +33,9 @@ class FileStreamTest : public testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() /
           ("kelvaro_fs_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           // The same test may run at once in another build on this machine.
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -6,12 +6,29 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/sysutils/TestSystem.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A name of this process's own in the temporary folder: the same test may run at once in
+// another build on this machine.
+std::filesystem::path OwnTemp(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+}
+
+}  // namespace
+
 TEST(FileUtils, FileExistsIsFalseForDirectoriesAndMissingFiles) {
   const auto dir = std::filesystem::temp_directory_path();
-  const auto file = dir / "kelvaro_fileexists_probe";
+  const auto file = OwnTemp("kelvaro_fileexists_probe");
   std::ofstream(file) << "x";
   EXPECT_TRUE(FileExists(file.string()));
   EXPECT_FALSE(FileExists(dir.string()));
@@ -72,7 +89,7 @@ TEST(FileUtils, SysErrorMessageIsTheSystemsTextWithoutItsEnd) {
 }
 
 TEST(FileUtils, DirectoryIsWritableOnlyForAnExistingDirectory) {
-  const auto dir = std::filesystem::temp_directory_path() / "kelvaro_writable_probe";
+  const auto dir = OwnTemp("kelvaro_writable_probe");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "file") << "x";
   EXPECT_TRUE(DirectoryIsWritable(dir.string()));
@@ -87,7 +104,7 @@ TEST(FileUtils, DirectoryIsWritableOnlyForAnExistingDirectory) {
 }
 
 TEST(FileUtils, ForceDirectoriesMakesEveryMissingLevel) {
-  const auto dir = std::filesystem::temp_directory_path() / "kelvaro_force_probe";
+  const auto dir = OwnTemp("kelvaro_force_probe");
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(ForceDirectories((dir / "a" / "b").string() + "/"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "a" / "b"));
