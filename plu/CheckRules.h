@@ -10,9 +10,9 @@
 
 #include "plu/PluCheck.h"
 
-// What ExamineRules found on the record's form (TRecordFindings without its findings).
+// What ExamineRules found on the record's form.
 struct TRecordForm {
-  TRecordFindings::TShape Shape = TRecordFindings::TShape::Plain;
+  enum class TShape { Plain, Blank, Semicolons } Shape = TShape::Plain;
   bool LooksLikeTitle = false;
   std::size_t RepeatAt = 0;  // how many findings come before a repeated code's
 };

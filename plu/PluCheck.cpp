@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/db/Field.h"
 #include "platform/sysutils/CodePage.h"
@@ -259,7 +260,7 @@ int TCheckSummary::Warnings() const {
 TRecordForm ExamineRules(const TPluRecordValues& record, TTextEncoding encoding,
                          const TFoundInRecord& found) {
   TRecordForm form;
-  using TShape = TRecordFindings::TShape;
+  using TShape = TRecordForm::TShape;
   if (record.FieldCount == 0) {
     form.Shape = TShape::Blank;
     return form;
@@ -306,28 +307,6 @@ std::string NulByteText(std::uint64_t bytesAfter) {
 
 std::string NoPluText() { return Says(TText::FoundNoPlu); }
 
-TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print,
-                              TTextEncoding encoding) {
-  TRecordFindings examined;
-  const TRecordForm form =
-      ExamineRules(record, encoding, [&examined](TFindingKind kind, std::string text) {
-        examined.Found.emplace_back(kind, std::move(text));
-      });
-  examined.Shape = form.Shape;
-  examined.LooksLikeTitle = form.LooksLikeTitle;
-  examined.RepeatAt = form.RepeatAt;
-  if (form.Shape != TRecordFindings::TShape::Plain) return examined;
-  if (!record.Code.empty()) examined.CodeKey = TCodeSet::KeyOf(record.Code);
-  if (print) {
-    examined.Lines.resize(examined.Found.size());
-    for (std::size_t i = 0; i < examined.Found.size(); ++i) {
-      const auto& [kind, text] = examined.Found[i];
-      examined.Lines[i] = print({record.Line, kind, text});
-    }
-  }
-  return examined;
-}
-
 // --- The checker ------------------------------------------------------------------------------
 
 TPluChecker::TPluChecker(std::function<void(const TFinding&)> report, TTextEncoding encoding)
@@ -338,43 +317,37 @@ void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
   FReport(TFinding{line, kind, std::move(text)});
 }
 
-void TPluChecker::FoundLent(int line, TFindingKind kind, std::string& text,
-                            std::string* printed) {
-  ++FSummary.ByKind[static_cast<std::size_t>(kind)];
-  TFinding finding{line, kind, std::move(text)};
-  if (printed) finding.Printed = std::move(*printed);
-  FReport(finding);
-  text = std::move(finding.Text);
-  if (printed) *printed = std::move(finding.Printed);
-}
-
-void TPluChecker::Check(const TPluRecordValues& record, TRecordFindings& examined) {
+void TPluChecker::Check(const TPluRecordValues& record) {
   const bool first = FSummary.Lines++ == 0;
-  using TShape = TRecordFindings::TShape;
-  if (examined.Shape == TShape::Blank) {
+  std::vector<std::pair<TFindingKind, std::string>> found;
+  const TRecordForm form =
+      ExamineRules(record, FEncoding, [&found](TFindingKind kind, std::string text) {
+        found.emplace_back(kind, std::move(text));
+      });
+  using TShape = TRecordForm::TShape;
+  if (form.Shape == TShape::Blank) {
     Found(record.Line, TFindingKind::BlankLine, BlankLineText());
     return;
   }
-  if (examined.Shape == TShape::Semicolons) {
+  if (form.Shape == TShape::Semicolons) {
     Found(record.Line, TFindingKind::SemicolonSeparated,
           SemicolonsText(!std::exchange(FSemicolonsSaid, true)));
     return;
   }
-  if (first && examined.LooksLikeTitle) {
+  if (first && form.LooksLikeTitle) {
     Found(record.Line, TFindingKind::TitleLine, TitleLineText(record));
     return;
   }
   const auto repeated = [&] {
     if (record.Code.empty()) return;
-    if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, examined.CodeKey, record.Line))
+    if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, record.Line))
       Found(record.Line, TFindingKind::RepeatedCode, RepeatedCodeText(record.Code, firstLine));
   };
-  for (std::size_t i = 0; i < examined.Found.size(); ++i) {
-    if (i == examined.RepeatAt) repeated();
-    FoundLent(record.Line, examined.Found[i].first, examined.Found[i].second,
-              examined.Lines.empty() ? nullptr : &examined.Lines[i]);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i == form.RepeatAt) repeated();
+    Found(record.Line, found[i].first, std::move(found[i].second));
   }
-  if (examined.RepeatAt >= examined.Found.size()) repeated();
+  if (form.RepeatAt >= found.size()) repeated();
 }
 
 void TPluChecker::CheckTextEnd(const TStringList::TNulEnd& nul) {

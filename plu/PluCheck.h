@@ -83,49 +83,25 @@ struct TPluRecordValues {
   std::string_view Sequence, Name, Code, Price, Flag;
 };
 
-// What the rules of one record find on that record alone, without the records before it: made
-// by ExamineRecord on any thread, then put in order by TPluChecker::Check, which adds what
-// needs the records before (a repeated code, the title line that only the first line can be,
-// the hint said once for semicolons).
-struct TRecordFindings {
-  enum class TShape { Plain, Blank, Semicolons } Shape = TShape::Plain;
-  bool LooksLikeTitle = false;
-  // A plain record's findings in their order, and where among them a repeated code's goes.
-  std::vector<std::pair<TFindingKind, std::string>> Found;
-  std::size_t RepeatAt = 0;
-  // Per finding of Found, its printed text (TFinding::Printed) where print made one.
-  std::vector<std::string> Lines;
-  TCodeSet::TKey CodeKey;  // TCodeSet::KeyOf(record.Code), for the repeated code's test
-};
 // What a report prints for a finding (TFinding::Printed), "" for what it does not print: made
 // with the finding, on any thread. None when empty. encoding: the one "PLUDAT" is written in
 // (WritePluDat).
 using TPrintFinding = std::function<std::string(const TFinding&)>;
-TRecordFindings ExamineRecord(const TPluRecordValues& record, const TPrintFinding& print = {},
-                              TTextEncoding encoding = TTextEncoding::Bytes);
 
-// The rules, fed one record at a time in the file's order, whoever reads the records. Each
-// finding goes to report as it is found, in line order; the findings on the whole list come
-// last, from Finish.
+// The rules, fed one record at a time in the file's order, on one thread: the plain form of
+// what CheckPluListInBlocks does in blocks on threads, for a reader of its own. Each finding
+// goes to report as it is found, in line order; the findings on the whole list come last,
+// from Finish.
 class TPluChecker {
  public:
-  // encoding: the one "PLUDAT" is written in, for Check(record).
+  // encoding: the one "PLUDAT" is written in.
   explicit TPluChecker(std::function<void(const TFinding&)> report,
                        TTextEncoding encoding = TTextEncoding::Bytes);
   TPluChecker(const TPluChecker&) = delete;
   TPluChecker& operator=(const TPluChecker&) = delete;
 
-  // Makes room for records product codes (a hint; any number may follow).
-  void Reserve(std::size_t records) { FCodes.Reserve(records); }
-  // The rules of one record. Each text of examined is handed to report and then given back,
-  // so that it is freed wherever examined is (the thread that made it, for a large list).
-  // REQUIRES: record.Line above the line of every record before it; examined is
-  // ExamineRecord(record).
-  void Check(const TPluRecordValues& record, TRecordFindings& examined);
-  void Check(const TPluRecordValues& record) {
-    TRecordFindings examined = ExamineRecord(record, {}, FEncoding);
-    Check(record, examined);
-  }
+  // The rules of one record. REQUIRES: record.Line above the line of every record before it.
+  void Check(const TPluRecordValues& record);
   // The rule of the text's end: a NUL byte that cut it (TFixedFormatDataSet::NulEnd; a line of
   // 0: none). REQUIRES: after every Check.
   void CheckTextEnd(const TStringList::TNulEnd& nul);
@@ -134,8 +110,6 @@ class TPluChecker {
 
  private:
   void Found(int line, TFindingKind kind, std::string text);
-  // The same for a text (and its printed line) that is given back afterwards.
-  void FoundLent(int line, TFindingKind kind, std::string& text, std::string* printed);
 
   const std::function<void(const TFinding&)> FReport;
   const TTextEncoding FEncoding;

@@ -83,7 +83,7 @@ struct alignas(64) TBlock {
         ExamineRules(record, encoding, [this](TFindingKind kind, std::string text) {
           Record.emplace_back(kind, std::move(text));
         });
-    using TShape = TRecordFindings::TShape;
+    using TShape = TRecordForm::TShape;
     if (form.Shape == TShape::Blank) {
       Add(record.Line, TFindingKind::BlankLine, BlankLineText(), print);
       return;
