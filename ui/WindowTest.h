@@ -21,6 +21,7 @@
 #include "platform/sysutils/Environment.h"
 #include "platform/sysutils/TestSystem.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/QStringPrinter.h"
 
 struct TShownBox {
   QString Title, Text;

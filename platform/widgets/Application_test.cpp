@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sysutils/Exception.h"
+#include "platform/widgets/QStringPrinter.h"
 
 namespace {
 

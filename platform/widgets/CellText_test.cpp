@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/widgets/QStringPrinter.h"
+
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }

@@ -17,6 +17,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/sysutils/Exception.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/QStringPrinter.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/classes/TestFiles.h"
+#include "platform/widgets/QStringPrinter.h"
 
 namespace fs = std::filesystem;
 

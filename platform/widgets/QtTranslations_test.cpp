@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "platform/widgets/OpenDialog.h"
+#include "platform/widgets/QStringPrinter.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/widgets/QStringPrinter.h"
+
 TEST(StdControls, AGroupBoxDrawsItsFrameWithTheCaptionSetIntoIt) {
   QWidget window;
   window.setFont(QFont("Sans Serif", 8));
