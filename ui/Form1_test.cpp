@@ -295,8 +295,9 @@ TEST_F(Form1Test, SendIntoAWorkingDirectoryThatCannotBeWrittenKeepsTheOldPluDat)
   }
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
-  EXPECT_EQ(shown[0].Text.toStdString(), "Cannot create file \"" + (dir / "PLUDAT").string() +
-                                             "\". " + FaultText(TFault::AccessDenied) + ".");
+  EXPECT_EQ(shown[0].Text, QString::fromLocal8Bit("Cannot create file \"" +
+                                                  (dir / "PLUDAT").string() + "\". " +
+                                                  FaultText(TFault::AccessDenied) + "."));
   EXPECT_EQ(ReadFileBytes("PLUDAT"), "old PLUDAT");
   EXPECT_EQ(ReadFileBytes("PLU.CSV"), kList);
   EXPECT_FALSE(fs::exists(dir / "ran_in"));  // the transfer did not start

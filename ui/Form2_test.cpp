@@ -246,7 +246,9 @@ TEST_F(Form2Test, FailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
     ASSERT_EQ(shown.size(), 1u) << c.ini;
     EXPECT_EQ(shown[0].Title, "Kelvaro");
     EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(shown[0].Text, QString::fromStdString("Unable to write to " + c.ini + c.reason + "."));
+    // The system's reason comes in its own 8-bit encoding, as the message box decodes it.
+    EXPECT_EQ(shown[0].Text,
+              QString::fromLocal8Bit("Unable to write to " + c.ini + c.reason + "."));
     EXPECT_TRUE(form.isVisible()) << c.ini;
     EXPECT_EQ(form.CsvPath(), c.typed);
     form.hide();
