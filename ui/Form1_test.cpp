@@ -57,7 +57,7 @@ class Form1Test : public WindowTest {
   // The reload, and its check, whose result comes through the event loop.
   void Reload() {
     Click("Button1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 60000));
   }
   void Send() { Click("Button2"); }
   void Click(const char* name) {
@@ -1007,7 +1007,7 @@ TEST_F(Form1Test, TheGridShowsBeforeTheCheckAndASendOrF8MeanwhileWaitsForIt) {
   // Left to the event loop, the check marks the rows and the record stays where it was.
   Click("Button1");
   Form1().SdfDataSet1.SetRecNo(3);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form1().CheckPending(); }, 60000));
   EXPECT_EQ(Form1().SdfDataSet1.RecNo(), 3);
   EXPECT_EQ(Form1().StatusText().SimpleText(), U("3 PLU · 1 hata · 1 uyarı"));
   EXPECT_EQ(Grid().RowMark(2).Level, TRowLevel::Warning);

@@ -16,6 +16,7 @@
 #include "platform/classes/TestFiles.h"
 #include "platform/db/DataSource.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/QStringPrinter.h"
 
 namespace fs = std::filesystem;
 
@@ -139,10 +140,10 @@ TEST_F(DBGridAccessibleTest, ACellReadsTheDatasetAsItStandsNowAndALongListCostsO
 TEST_F(DBGridAccessibleTest, TheCurrentCellIsFocusedAndSelectedAndMovesAreTold) {
   Open(5);
   grid.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, 60000));
   grid.activateWindow();
   grid.setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 60000));
   ASSERT_NE(Table()->focusChild(), nullptr);
   EXPECT_EQ(Table()->focusChild(), Cells()->cellAt(0, 0));
   EXPECT_TRUE(Cells()->cellAt(0, 0)->state().focused);

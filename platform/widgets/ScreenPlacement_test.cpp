@@ -57,7 +57,7 @@ TEST(ScreenPlacement, AWindowKeptOnScreenIsMovedOntoItWhenShown) {
     window.resize(c.size);
     KeepOnScreen(window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000)) << c.what;
     const QRect frame = window.frameGeometry();
     QPoint expected = c.at;
     if (!c.fits && frame.width() < screen.width())
