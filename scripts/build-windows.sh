@@ -6,8 +6,9 @@
 # builds both programs and the tests.
 #   scripts/build-windows.sh [--no-ui] [--no-test]
 # --no-ui leaves out the window (and Qt); --no-test only builds. The tests run under the Turkish
-# locale, as a shop's Windows does (code page 1254); the window's on Qt's Windows platform, on
-# the X display in DISPLAY or, without one, on a screenless X server of their own (xvfb-run).
+# locale, as a shop's Windows does (code page 1254), in a Wine session of their own
+# (scripts/wine-session.sh); the window's on Qt's Windows platform, on the X display in DISPLAY
+# or, without one, on a screenless X server of their own.
 set -e
 cd "$(dirname "$0")/.."
 ui=ON
@@ -47,18 +48,8 @@ cmake --build build-windows -j"$jobs"
 
 if [ $test = yes ]; then
   stage "tests under wine"
-  wine_start_server
-  trap wine_stop_server EXIT
-  run_tests() { (cd build-windows && LC_ALL=tr_TR.UTF-8 "$@" ctest --output-on-failure -j"$jobs"); }
-  if [ $ui = ON ] && [ -z "$DISPLAY" ]; then
-    # xvfb-run -a takes the first free display from -n on: runs at once start apart, so that
-    # two do not take the same one.
-    run_tests xvfb-run -a -n $((100 + $$ % 400)) -s "-screen 0 1280x1024x24"
-  else
-    run_tests
-  fi
-  # The server ends now, with whatever a test left running, not at CI's end.
-  wine_stop_server
-  trap - EXIT
+  if [ $ui = ON ]; then display=--display; else display=""; fi
+  (cd build-windows && LC_ALL=tr_TR.UTF-8 ../scripts/wine-session.sh $display \
+    ctest --output-on-failure -j"$jobs")
 fi
 stage "done"

@@ -40,7 +40,6 @@ while [ "$i" -lt "$cores" ]; do
   loops="$loops $!"
   i=$((i + 1))
 done
-wine_start_server
 
 # The failing tests' own sections of a ctest log, then its list of failures.
 failures() {
@@ -78,13 +77,10 @@ round=1
 while [ "$round" -le "$rounds" ]; do
   if [ $((round % 2)) -eq 0 ]; then locale=tr_TR.UTF-8; else locale=C.UTF-8; fi
   run "round-$round-linux" "$locale" build env QT_QPA_PLATFORM=offscreen
-  # The window's tests for Windows need an X display (Qt's windows platform under Wine).
-  if [ "$ui" = ON ] && [ -z "$DISPLAY" ]; then
-    run "round-$round-windows" tr_TR.UTF-8 build-windows \
-      xvfb-run -a -n $((100 + $$ % 400)) -s "-screen 0 1280x1024x24"
-  else
-    run "round-$round-windows" tr_TR.UTF-8 build-windows env
-  fi
+  # Each Windows round in a Wine session of its own, on an X display when it has the window's
+  # tests (see scripts/wine-session.sh).
+  if [ "$ui" = ON ]; then display=--display; else display=""; fi
+  run "round-$round-windows" tr_TR.UTF-8 build-windows ../scripts/wine-session.sh $display
   round=$((round + 1))
 done
 echo "== stress: $rounds rounds; logs in $logs"

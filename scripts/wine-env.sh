@@ -31,9 +31,16 @@ wine_make_prefix() {
 # started by the first test instead, they would hold that test's output open, and CTest waits
 # for its end until the server ends. Wine's programs start through cmake/wine-layout.sh (see
 # there), as the tests' do through cmake/wine-run.sh.
+#
+# Its windows are Wine's own, not a window manager's ("Managed" off in Wine's X11 driver), as
+# on Windows: Wine then frames, places and activates them itself. Left to a window manager,
+# which Xvfb does not have, Wine waits two seconds for it at every window hidden (a window
+# test's dialog that closes, a form hidden between cases: about 4 s in a test of two cases).
 wine_start_server() {
   wineserver -p
   cmake/wine-layout.sh wineboot </dev/null >/dev/null 2>&1 || true
+  cmake/wine-layout.sh wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    </dev/null >/dev/null 2>&1 || true
 }
 wine_stop_server() {
   wineserver -k 2>/dev/null || true
