@@ -36,11 +36,17 @@ wine_make_prefix() {
 # on Windows: Wine then frames, places and activates them itself. Left to a window manager,
 # which Xvfb does not have, Wine waits two seconds for it at every window hidden (a window
 # test's dialog that closes, a form hidden between cases: about 4 s in a test of two cases).
+# A program that crashes ends, with Wine's debugger's backtrace in its output, as without a
+# display: on one the debugger would first ask in a dialog, and the test would wait for an
+# answer that never comes (tests/wine-start checks it).
 wine_start_server() {
   wineserver -p
   cmake/wine-layout.sh wineboot </dev/null >/dev/null 2>&1 || true
-  cmake/wine-layout.sh wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-    </dev/null >/dev/null 2>&1 || true
+  wine_setting 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N
+  wine_setting 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0
+}
+wine_setting() {  # wine_setting KEY NAME TYPE VALUE
+  cmake/wine-layout.sh wine reg add "$1" /v "$2" /t "$3" /d "$4" /f </dev/null >/dev/null 2>&1 || true
 }
 wine_stop_server() {
   wineserver -k 2>/dev/null || true

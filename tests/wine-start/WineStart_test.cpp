@@ -1,7 +1,9 @@
 // Under Wine, the suite's programs and every program they start run without Linux's address
 // randomization (cmake/wine-layout.sh, through which cmake/wine-run.sh starts them): with it,
 // about one Wine process in eight thousand finds its heap over the page that Windows keeps at
-// 0x7ffe0000 and cannot start, and the program that started it sees a start that failed.
+// 0x7ffe0000 and cannot start, and the program that started it sees a start that failed. And
+// a program that crashes ends (scripts/wine-env.sh): on an X display Wine's debugger would
+// otherwise ask in a dialog first, and the test would wait for an answer that never comes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@ constexpr unsigned long kAddrNoRandomize = 0x0040000;  // the personality's flag
 constexpr unsigned long long kSharedUserDataArea = 0x7ff00000;
 // Set for the copy of this test that the test starts: where it reports.
 constexpr const char* kProbe = "KELVARO_WINE_START_PROBE";
+// Set for the copy that crashes.
+constexpr const char* kCrash = "KELVARO_WINE_CRASH_PROBE";
 
 bool UnderWine() {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
@@ -97,6 +101,37 @@ TEST(WineStartTest, WhatTheTestStartsRunsWithoutAddressRandomization) {
     EXPECT_LT(heap, kSharedUserDataArea) << "heap at 0x" << std::hex << heap << ":" << commandLine;
   }
   EXPECT_EQ(processes, 2) << "cmd.exe and the copy of this test, seen: " << temp.Read("layouts");
+}
+
+TEST(WineStartTest, AProgramThatCrashesEndsWithoutWaitingForAnAnswer) {
+  if (std::getenv(kCrash)) {  // the copy started below, with GoogleTest's own catch off
+    __builtin_trap();  // an illegal instruction, which nothing handles
+  }
+  if (!UnderWine()) GTEST_SKIP() << "Windows' own error reporting is not part of the tests";
+  wchar_t self[MAX_PATH];
+  const std::wstring program(self, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+  std::wstring command = L"\"" + program +
+                         L"\" --gtest_catch_exceptions=0 "
+                         L"--gtest_filter=WineStartTest.AProgramThatCrashesEndsWithoutWaitingForAnAnswer";
+  ASSERT_TRUE(::SetEnvironmentVariableA(kCrash, "1"));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  // Its output (the debugger's backtrace) goes nowhere: it says nothing of this test.
+  const BOOL created = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+  ::SetEnvironmentVariableA(kCrash, nullptr);
+  ASSERT_TRUE(created) << "CreateProcess failed: " << ::GetLastError();
+  const DWORD waited = ::WaitForSingleObject(started.hProcess, 60000);
+  DWORD status = 0;
+  ::GetExitCodeProcess(started.hProcess, &status);
+  if (waited != WAIT_OBJECT_0) ::TerminateProcess(started.hProcess, 1);
+  ::CloseHandle(started.hThread);
+  ::CloseHandle(started.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0)
+      << "the crashed copy had not ended after a minute: Wine's debugger is waiting for an "
+         "answer (HKCU\\Software\\Wine\\WineDbg ShowCrashDialog)";
+  EXPECT_NE(status, 0u);
 }
 
 }  // namespace
