@@ -1,25 +1,40 @@
 #include "platform/sysutils/OrderedStream.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/sysutils/OrderedWork.h"
+unsigned DefaultWorkThreads() {
+  unsigned cores = 0;
+#ifdef __linux__
+  // The cores this process may run on (taskset, a container's share), not all the machine's.
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  if (cores == 0) cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, 8u);
+}
 
 class TOrderedStream::TState {
  public:
   explicit TState(TSetUp setUp)
       : FSetUp(std::move(setUp)),
         FThreads(FSetUp.Threads ? FSetUp.Threads : DefaultWorkThreads()),
-        FErrors(2 * std::size_t{FThreads}),
+        FErrors(SlotsFor(FThreads)),
         FMade(FErrors.size(), false) {
     for (std::size_t slot = FErrors.size(); slot-- > 0;) FFree.push_back(slot);
+    // No growth once a thread is started: a thread dropped unjoined would end the process.
+    FHelpers.reserve(FThreads - 1);
   }
 
   ~TState() {
@@ -32,6 +47,7 @@ class TOrderedStream::TState {
   }
 
   std::size_t Slots() const { return FErrors.size(); }
+  unsigned Threads() const { return static_cast<unsigned>(FHelpers.size()) + 1; }
 
   std::size_t Free() {
     std::unique_lock<std::mutex> lock(FMutex);
@@ -42,22 +58,16 @@ class TOrderedStream::TState {
   }
 
   void Hand(std::size_t slot) {
+    bool another = false;
     {
       const std::lock_guard<std::mutex> lock(FMutex);
       FToMake.push_back(slot);
       FInOrder.push_back(slot);
-      // A helper for each piece waiting, up to the threads wanted; none while there is only
-      // one piece (small work is done on the calling thread).
-      if (!FNoMoreHelpers && FHelpers.size() + 1 < FThreads && FToMake.size() > FIdle &&
-          FInOrder.size() > 1) {
-        try {
-          FHelpers.emplace_back([this] { Help(); });
-        } catch (const std::system_error&) {
-          FNoMoreHelpers = true;
-        }
-      }
+      // None while a single piece waits: small work is done on the calling thread.
+      another = FInOrder.size() > 1;
     }
     FToHelpers.notify_one();
+    if (another && !FNoMoreHelpers && FHelpers.size() + 1 < FThreads) StartHelper();
   }
 
   void Finish() {
@@ -66,6 +76,17 @@ class TOrderedStream::TState {
   }
 
  private:
+  // On the calling thread alone, as everything that touches FHelpers and FNoMoreHelpers.
+  void StartHelper() {
+    try {
+      std::function<void()> body = [this] { Help(); };
+      FHelpers.push_back(FSetUp.StartThread ? FSetUp.StartThread(std::move(body))
+                                            : std::thread(std::move(body)));
+    } catch (const std::system_error&) {
+      FNoMoreHelpers = true;  // no more threads now: go on with those that started
+    }
+  }
+
   // Under the lock, with none free: uses the oldest piece when made, else makes one, else
   // waits for a helper.
   void Step(std::unique_lock<std::mutex>& lock) {
@@ -107,9 +128,7 @@ class TOrderedStream::TState {
   void Help() {
     std::unique_lock<std::mutex> lock(FMutex);
     for (;;) {
-      ++FIdle;
       FToHelpers.wait(lock, [this] { return FStop || !FToMake.empty(); });
-      --FIdle;
       if (FStop) return;
       MakeOne(lock);
     }
@@ -127,7 +146,6 @@ class TOrderedStream::TState {
   std::deque<std::size_t> FInOrder;  // handed, not yet used: the order of use
   std::vector<bool> FMade;  // per slot: made, not yet used
   std::vector<std::thread> FHelpers;
-  std::size_t FIdle = 0;  // helpers waiting for a piece
   bool FNoMoreHelpers = false;
   bool FStop = false;
 };
@@ -138,3 +156,4 @@ std::size_t TOrderedStream::SlotCount() const { return F->Slots(); }
 std::size_t TOrderedStream::Free() { return F->Free(); }
 void TOrderedStream::Hand(std::size_t slot) { F->Hand(slot); }
 void TOrderedStream::Finish() { F->Finish(); }
+unsigned TOrderedStream::Threads() const { return F->Threads(); }

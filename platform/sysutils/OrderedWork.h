@@ -1,15 +1,13 @@
 // Work in numbered pieces that may be made on several threads at once but must be used one at
 // a time and in order on the calling thread: chunks of records formatted on a few threads and
-// written in order by one.
+// written in order by one. A TOrderedStream handed the pieces in order.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <thread>
 
-// The threads worth using for such work: the cores this process may run on, at most 8 (more
-// only wait on the memory and the disk), at least 1.
-unsigned DefaultWorkThreads();
+#include "platform/sysutils/OrderedStream.h"
 
 struct TOrderedWork {
   std::size_t Pieces = 0;
@@ -26,16 +24,15 @@ struct TOrderedWork {
   // std::thread's constructor, the default, where a test needs a thread that will not start.
   std::function<std::thread(std::function<void()> body)> StartThread;
 
-  // The slots for a given number of threads: two per thread, so that every thread can make a
-  // piece while those made before it wait for their turn. This bounds the memory the pieces
-  // take, whatever the number of pieces.
-  static std::size_t SlotCount(unsigned threads) { return 2 * std::size_t{threads}; }
+  // The slots for a given number of threads (TOrderedStream::SlotsFor): two per thread.
+  static std::size_t SlotCount(unsigned threads) { return TOrderedStream::SlotsFor(threads); }
 };
 
 // Makes and uses every piece of work. Starts up to work.Threads - 1 helper threads; when one
 // cannot start it goes on with those that did (with none, the calling thread makes every
-// piece). Returns once every piece is used and every helper has ended. The first error that
-// Make (on any thread) or Use raises stops the work: no piece after it is used, the helpers
-// end, and the error is raised from here. Returns the threads that took part.
+// piece). Returns once every piece is used and every helper has ended. The first error in the
+// pieces' order, raised by Make (on any thread) or by Use, stops the work: the pieces before it
+// are used, none after it, the helpers end, and the error is raised from here. Returns the
+// threads that took part.
 // REQUIRES: Make and Use are set; Make may run on several threads at once for different slots.
 unsigned RunOrderedWork(const TOrderedWork& work);

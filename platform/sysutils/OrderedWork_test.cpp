@@ -122,13 +122,8 @@ TEST(OrderedWork, AFailureStopsTheUseOfLaterPieces) {
         used.push_back(piece);
       };
       EXPECT_THROW(RunOrderedWork(work), std::runtime_error) << c.what << ", " << threads;
-      // Those before it, in order; all of them where one thread does everything, or when the
-      // failure is in the use itself.
-      EXPECT_EQ(used, Numbers(used.size())) << c.what << ", " << threads;
-      if (threads == 1 || !c.inMake) {
-        EXPECT_EQ(used.size(), 40u) << c.what << ", " << threads;
-      }
-      EXPECT_LE(used.size(), 40u) << c.what << ", " << threads;
+      // Every piece before it, in order, whichever thread made the failing one.
+      EXPECT_EQ(used, Numbers(40)) << c.what << ", " << threads;
     }
   }
 }
