@@ -42,22 +42,13 @@ int TCodeSet::FirstLineOrAdd(std::string_view code, int line) {
 }
 
 int TCodeSet::FirstLineOrAdd(std::string_view code, const TKey& key, int line) {
-  if (key.Plain) {
-    // Every plain number in the table lies below the last ascending one: it was put there
-    // because it did.
-    if (FAscending.empty() || key.Value > FAscending.back().Value) {
-      FAscending.push_back({key.Value, line});
-      ++FCount;
-      return 0;
-    }
-    if (const std::size_t at = AscendingAt(key.Value); at < FAscending.size())
-      return FAscending[at].Line;
-    return AddText(code, Hash(code), line, false);
-  }
-  return AddText(code, key.Hash, line, false);
+  return key.Plain ? FirstLineOrAddNumber(key.Value, line, code)
+                   : AddText(code, key.Hash, line, false);
 }
 
-int TCodeSet::FirstLineOrAddNumber(std::uint64_t value, int line) {
+int TCodeSet::FirstLineOrAddNumber(std::uint64_t value, int line, std::string_view text) {
+  // Every plain number in the table lies below the last ascending one: it was put there
+  // because it did.
   if (FAscending.empty() || value > FAscending.back().Value) {
     FAscending.push_back({value, line});
     ++FCount;
@@ -65,8 +56,9 @@ int TCodeSet::FirstLineOrAddNumber(std::uint64_t value, int line) {
   }
   if (const std::size_t at = AscendingAt(value); at < FAscending.size())
     return FAscending[at].Line;
-  const std::string code = std::to_string(value);  // a plain number's only text
-  return AddText(code, Hash(code), line, false);
+  if (!text.empty()) return AddText(text, Hash(text), line, false);
+  const std::string made = std::to_string(value);  // a plain number's only text
+  return AddText(made, Hash(made), line, false);
 }
 
 void TCodeSet::Merge(const TCodeSet& block,
@@ -115,18 +107,7 @@ void TCodeSet::Clear() {
   FCount = FTableCount = 0;
 }
 
-int TCodeSet::Put(std::string_view code, int line) {
-  if (const std::optional<std::uint64_t> value = PlainNumber(code)) {
-    if (FAscending.empty() || *value > FAscending.back().Value) {
-      FAscending.push_back({*value, line});
-      ++FCount;
-      return 0;
-    }
-    if (const std::size_t at = AscendingAt(*value); at < FAscending.size())
-      return std::exchange(FAscending[at].Line, line);
-  }
-  return AddText(code, Hash(code), line, true);
-}
+int TCodeSet::Put(std::string_view code, int line) { return Put(code, KeyOf(code), line); }
 
 int TCodeSet::Put(std::string_view code, const TKey& key, int line) {
   if (!key.Plain) return AddText(code, key.Hash, line, true);

@@ -71,8 +71,8 @@ class TCodeSet {
   // The slot that holds code, or the free one where it would go. REQUIRES: FSlots is not empty.
   std::size_t SlotOf(std::string_view code, std::uint32_t hash) const;
   static std::uint32_t Hash(std::string_view code);
-  // FirstLineOrAdd for a plain number.
-  int FirstLineOrAddNumber(std::uint64_t value, int line);
+  // FirstLineOrAdd for a plain number; text is its text, made from value when not given.
+  int FirstLineOrAddNumber(std::uint64_t value, int line, std::string_view text = {});
   // Where value stands among the ascending plain numbers, or FAscending.size().
   std::size_t AscendingAt(std::uint64_t value) const;
   void Rehash(std::size_t slots);
