@@ -116,9 +116,6 @@ std::string Wrapped(const std::string& text, std::size_t width) {
   return out + line + "\n";
 }
 
-// A line that stops before the flag's field is short.
-constexpr int kFieldsUpToFlag = PluListColumn(TPluRole::Flag).Number;
-
 using TFound = std::function<void(TFindingKind, std::string)>;
 
 bool IsWholeNumber(std::string_view text) {
@@ -284,6 +281,10 @@ TRecordForm ExamineRules(const TPluRecordValues& record, TTextEncoding encoding,
   return form;
 }
 
+std::vector<const TField*> CheckedFields(const TPluListFields& fields) {
+  return {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag};
+}
+
 std::string BlankLineText() { return Says(TText::FoundBlankLine); }
 
 std::string SemicolonsText(bool hint) {
@@ -319,35 +320,15 @@ void TPluChecker::Found(int line, TFindingKind kind, std::string text) {
 
 void TPluChecker::Check(const TPluRecordValues& record) {
   const bool first = FSummary.Lines++ == 0;
-  std::vector<std::pair<TFindingKind, std::string>> found;
-  const TRecordForm form =
-      ExamineRules(record, FEncoding, [&found](TFindingKind kind, std::string text) {
-        found.emplace_back(kind, std::move(text));
+  TRecordFound found;
+  CheckRecordInOrder(
+      record, FEncoding, first, found,
+      [&](TFindingKind kind, std::string text) { Found(record.Line, kind, std::move(text)); },
+      [this] { return !std::exchange(FSemicolonsSaid, true); },
+      [&] {
+        if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, record.Line))
+          Found(record.Line, TFindingKind::RepeatedCode, RepeatedCodeText(record.Code, firstLine));
       });
-  using TShape = TRecordForm::TShape;
-  if (form.Shape == TShape::Blank) {
-    Found(record.Line, TFindingKind::BlankLine, BlankLineText());
-    return;
-  }
-  if (form.Shape == TShape::Semicolons) {
-    Found(record.Line, TFindingKind::SemicolonSeparated,
-          SemicolonsText(!std::exchange(FSemicolonsSaid, true)));
-    return;
-  }
-  if (first && form.LooksLikeTitle) {
-    Found(record.Line, TFindingKind::TitleLine, TitleLineText(record));
-    return;
-  }
-  const auto repeated = [&] {
-    if (record.Code.empty()) return;
-    if (const int firstLine = FCodes.FirstLineOrAdd(record.Code, record.Line))
-      Found(record.Line, TFindingKind::RepeatedCode, RepeatedCodeText(record.Code, firstLine));
-  };
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (i == form.RepeatAt) repeated();
-    Found(record.Line, found[i].first, std::move(found[i].second));
-  }
-  if (form.RepeatAt >= found.size()) repeated();
 }
 
 void TPluChecker::CheckTextEnd(const TStringList::TNulEnd& nul) {

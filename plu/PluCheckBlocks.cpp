@@ -15,11 +15,7 @@
 
 namespace {
 
-// A line that stops before the flag's field is short.
-constexpr int kFieldsUpToFlag = PluListColumn(TPluRole::Flag).Number;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-// The values read of each record: sequence number, name, product code, price and flag.
-constexpr std::size_t kCheckedValues = 5;
 
 // A finding of a block, its texts in the block's buffers.
 struct TBlockFinding {
@@ -50,7 +46,7 @@ struct alignas(64) TBlock {
   std::array<int, kFindingKinds> ByKind{};
   int Lines = 0;
   std::size_t FirstSemicolons = kNone;  // the finding of the block's first such line
-  std::vector<std::pair<TFindingKind, std::string>> Record;  // one record's, in the making
+  TRecordFound Record;  // one record's, in the making
   TChunkLines PluDat;
 
   void Clear() {
@@ -74,44 +70,26 @@ struct alignas(64) TBlock {
     ++ByKind[static_cast<std::size_t>(kind)];
   }
 
-  // The rules of one record, in the order TPluChecker::Check gives their findings, with the
-  // repeated code's test against this block's lines before it.
+  // The findings of one record in their order, with the repeated code's test against this
+  // block's lines before it.
   void Check(const TPluRecordValues& record, const TPrintFinding& print, TTextEncoding encoding) {
     ++Lines;
-    Record.clear();
-    const TRecordForm form =
-        ExamineRules(record, encoding, [this](TFindingKind kind, std::string text) {
-          Record.emplace_back(kind, std::move(text));
+    CheckRecordInOrder(
+        record, encoding, record.Line == 1, Record,
+        [&](TFindingKind kind, std::string text) { Add(record.Line, kind, std::move(text), print); },
+        [this] {
+          // The block's first says why; the merge takes that back when a block before said it.
+          const bool first = FirstSemicolons == kNone;
+          if (first) FirstSemicolons = Found.size();
+          return first;
+        },
+        [&] {
+          const int first = Codes.FirstLineOrAdd(record.Code, record.Line);
+          Coded.push_back({record.Line, record.Code, first, Found.size()});
+          if (first)
+            Add(record.Line, TFindingKind::RepeatedCode, RepeatedCodeText(record.Code, first),
+                print);
         });
-    using TShape = TRecordForm::TShape;
-    if (form.Shape == TShape::Blank) {
-      Add(record.Line, TFindingKind::BlankLine, BlankLineText(), print);
-      return;
-    }
-    if (form.Shape == TShape::Semicolons) {
-      // The block's first says why; the merge takes that back when a block before said it.
-      const bool first = FirstSemicolons == kNone;
-      if (first) FirstSemicolons = Found.size();
-      Add(record.Line, TFindingKind::SemicolonSeparated, SemicolonsText(first), print);
-      return;
-    }
-    // Only the list's first record can be a title line: each record is one line of the file.
-    if (record.Line == 1 && form.LooksLikeTitle) {
-      Add(record.Line, TFindingKind::TitleLine, TitleLineText(record), print);
-      return;
-    }
-    const auto repeated = [&] {
-      if (record.Code.empty()) return;
-      const int first = Codes.FirstLineOrAdd(record.Code, record.Line);
-      Coded.push_back({record.Line, record.Code, first, Found.size()});
-      if (first)
-        Add(record.Line, TFindingKind::RepeatedCode, RepeatedCodeText(record.Code, first), print);
-    };
-    for (std::size_t i = 0; i < Record.size(); ++i) {
-      if (i == form.RepeatAt) repeated();
-      Add(record.Line, Record[i].first, std::move(Record[i].second), print);
-    }
-    if (form.RepeatAt >= Record.size()) repeated();
   }
 };
 
@@ -174,20 +152,21 @@ TCheckSummary CheckInBlocks(const TSlotReading& read, std::size_t records,
           stopIfCancelled();  // once a block, on the reading threads
           b.Clear();
         }
+        // Trimmed once, for the check and for PLUDAT's lines (as MakePluDat reads them).
+        TPluRecordValues values;
+        values.Sequence = TrimView(r.Values[0]);
+        values.Name = TrimView(r.Values[1]);
+        values.Code = TrimView(r.Values[2]);
+        values.Price = TrimView(r.Values[3]);
+        values.Flag = TrimView(r.Values[4]);
         TPluRecordValues record;
+        if (r.FieldCount > 0) record = values;  // a blank line's values are all empty
         record.Line = r.RecNo;  // the record id: the line's number in the file
         record.FieldCount = r.FieldCount;
-        if (record.FieldCount > 0) {  // a blank line's values are all empty
-          record.Sequence = TrimView(r.Values[0]);
-          record.Name = TrimView(r.Values[1]);
-          record.Code = TrimView(r.Values[2]);
-          record.Price = TrimView(r.Values[3]);
-          record.Flag = TrimView(r.Values[4]);
-        }
         b.Check(record, print, encoding);
         if (making)
-          AppendPluDatLines(b.PluDat, TrimView(r.Values[1]), TrimView(r.Values[2]),
-                            TrimView(r.Values[3]), TrimView(r.Values[4]), encoding);
+          AppendPluDatLines(b.PluDat, values.Name, values.Code, values.Price, values.Flag,
+                            encoding);
       },
       [&](std::size_t slot) {
         stopIfCancelled();
@@ -261,9 +240,7 @@ TCheckSummary CheckPluListInBlocks(TSdfDataSet& list, const TPluListFields& fiel
                                    TTextEncoding encoding) {
   return CheckInBlocks(
       [&](const auto& prepare, const auto& take, const auto& finish) {
-        ReadRecordSlots(list,
-                        {&fields.Sequence, &fields.Name, &fields.Code, &fields.Price, &fields.Flag},
-                        kFieldsUpToFlag, {}, prepare, take, finish);
+        ReadRecordSlots(list, CheckedFields(fields), kFieldsUpToFlag, {}, prepare, take, finish);
       },
       static_cast<std::size_t>(std::max(list.RecordCount(), 0)), list.NulEnd(), report, print,
       pludat, encoding, {});

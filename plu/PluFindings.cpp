@@ -63,10 +63,5 @@ const TLineFindings::TLine* TLineFindings::PriorBefore(int line) const {
 TCheckSummary CheckPluListByLine(TSdfDataSet& list, const TPluListFields& fields,
                                  TLineFindings& findings, TTextEncoding encoding) {
   findings.Clear();
-  return CheckPluListInBlocks(
-      list, fields,
-      [&](std::span<const TFindingView> found) {
-        for (const TFindingView& finding : found) findings.AddView(finding);
-      },
-      FindingRowText, nullptr, encoding);
+  return CheckPluListInBlocks(list, fields, findings.Adding(), FindingRowText, nullptr, encoding);
 }

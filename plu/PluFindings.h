@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ class TLineFindings {
   void Add(const TFinding& finding);
   // The same for a finding handed over by CheckPluListInBlocks.
   void AddView(const TFindingView& finding);
+  // A report for CheckPluListInBlocks and its like that adds each finding handed over here.
+  std::function<void(std::span<const TFindingView>)> Adding() {
+    return [this](std::span<const TFindingView> found) {
+      for (const TFindingView& finding : found) AddView(finding);
+    };
+  }
   // The findings of a line (its record id), or nullptr when it has none.
   const TLine* Find(int line) const;
   // Lines with findings.
